@@ -1,0 +1,123 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class LoudnessHistoryData;
+
+/** Sample peak and true peak per 100 ms window, their maxima since reset, and the peaks decaying
+    by 0.5 dB/s that the PSR methods 2 and 3 use.
+
+    The true peak is the largest magnitude of the signal oversampled by 2^exponent with JUCE's
+    half-band equiripple FIR oversampler. The oversampler is built on the meter's own thread
+    ("TruePeakMeterOversamplerCreator"), so a new configuration never allocates on the audio thread;
+    until it is ready, blocks pass unmeasured.
+
+    Windows are exactly as long as the loudness engine's 100 ms updates (ten whole 10 ms bins), so
+    each finished window belongs to one history entry at every sample rate.
+
+    Threads: prepare, process and reset on the processing thread (prepare also from the message
+    thread while no block is processed); the getters from any thread.
+*/
+class TruePeakMeter : private juce::Thread
+{
+public:
+    TruePeakMeter();
+    ~TruePeakMeter() override;
+
+    /** The smallest exponent whose worst-case under-reading of a signal below 20 kHz stays within
+        maxErrorDb at sampleRate. 0 for rates of 0 or below. */
+    static int oversamplingExponentFor (double sampleRate, double maxErrorDb) noexcept;
+
+    /** Takes a new configuration; the oversampler is rebuilt on the creator thread. */
+    void prepare (int oversamplingExponent, int numberOfChannels, int blockSize, double sampleRate);
+
+    /** Measures one block (read only). [processing thread] */
+    void process (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Restarts the window; with full, also clears every peak. */
+    void reset (bool full) noexcept;
+
+    /** Places the window start `samples` base-rate samples in the past, so that windows end where
+        the loudness engine's updates end. */
+    void setWindowPosition (int samples) noexcept;
+
+    void setLoudnessHistoryData (LoudnessHistoryData* historyToUse) noexcept { history = historyToUse; }
+
+    /** Largest true peak / sample peak since reset in dB; -400 until a non-zero sample arrived. */
+    double getMaximumTruePeak() const noexcept;
+    double getMaximumSamplePeak() const noexcept;
+
+    /** The largest amount in dB by which the true peak of a signal below 20 kHz can read low at the
+        current settings. */
+    double maxTruePeakError() const noexcept;
+
+    /** Oversampled rate over base rate. */
+    double getOversamplingFactor() const noexcept;
+
+    /** True once the oversampler matches the last prepare. */
+    bool isReady() const noexcept { return oversamplerReady.load (std::memory_order_acquire); }
+
+    /** Waits up to timeoutMs for the creator thread to finish. For tests and offline use. */
+    bool waitUntilReady (int timeoutMs) const;
+
+private:
+    struct Configuration
+    {
+        int oversamplingExponent = 2;
+        int numberOfChannels = 2;
+        int blockSize = 1024;
+        double sampleRate = 44100.0;
+    };
+
+    void run() override;
+    void buildOversampler (int channels, int maximumBlock);
+    void scanWindowRange (const float* const* channels, int numChannels, int start, int end, bool trackPeak,
+                          double& windowPeak, int& peakIndex) const noexcept;
+    void publishMaxima() noexcept;
+
+    std::atomic<bool> oversamplerReady { false };
+    std::atomic<bool> processing { false };
+
+    // Configuration requested by prepare, guarded by configurationLock; the generation tells the
+    // creator whether a newer request arrived while it was building.
+    std::mutex configurationLock;
+    Configuration requested;
+    juce::uint64 requestedGeneration = 0;
+
+    // The configuration in use; written by the creator before it sets oversamplerReady.
+    Configuration current;
+    double sampleRate = 44100.0;
+    double oversampledRate = 44100.0;
+    int factor = 1;
+    int windowLength = 0;            // W, base-rate samples
+    int oversampledWindowLength = 0; // Wo
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    int maximumBlockSize = 0;
+    int oversamplerChannels = 0;
+
+    double maximumSamplePeak = 0.0;
+    double maximumTruePeak = 0.0;
+    double sampleDecayFactor = 1.0;
+    double oversampledDecayFactor = 1.0;
+    double decayingSamplePeak = 0.0;
+    double decayingTruePeak = 0.0;
+    LoudnessHistoryData* history = nullptr;
+    int windowSamples = 0;
+    int oversampledWindowSamples = 0;
+    double windowSamplePeak = 0.0;
+    double windowTruePeak = 0.0;
+
+    // Published for readers on other threads.
+    std::atomic<double> publishedMaximumSamplePeak { 0.0 };
+    std::atomic<double> publishedMaximumTruePeak { 0.0 };
+    std::atomic<double> publishedFactor { 1.0 };
+    std::atomic<double> publishedSampleRate { 44100.0 };
+    std::atomic<int> publishedExponent { 2 };
+
+    JUCE_DECLARE_NON_COPYABLE (TruePeakMeter)
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+/** Counts heap allocations made on the calling thread while an instance is alive: operator new in
+    all its forms and malloc, calloc and realloc (the test binary is linked with --wrap for those,
+    so allocations inside JUCE's static code are seen too). */
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter();
+    ~ScopedAllocationCounter();
+
+    size_t count() const noexcept;
+
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+
+private:
+    size_t countAtStart;
+    bool wasCounting;
+};
