@@ -1,1 +1,458 @@
 #include "engine/LoudnessMeasurement.h"
+
+#include "engine/LoudnessHistoryData.h"
+#include "engine/MeasurementTiming.h"
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr int ringLength = 300;     // 3 s of 10 ms bins
+constexpr int momentaryLength = 40; // 400 ms
+constexpr double absoluteGate = -70.0;
+constexpr double lowestCountedLoudness = -130.0;
+
+/** Sum of floats in double. Four running sums keep the additions independent, so the loop is
+    not bound by the latency of one chain of additions. */
+double sumOf (const float* values, int count) noexcept
+{
+    double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+    int i = 0;
+
+    for (; i + 3 < count; i += 4)
+    {
+        a += static_cast<double> (values[i]);
+        b += static_cast<double> (values[i + 1]);
+        c += static_cast<double> (values[i + 2]);
+        d += static_cast<double> (values[i + 3]);
+    }
+
+    for (; i < count; ++i)
+        a += static_cast<double> (values[i]);
+
+    return (a + b) + (c + d);
+}
+
+/** Power of a histogram key (loudness x 10): 10^((key / 10 + 0.691) / 10), tabulated once. */
+double powerOfKey (int key) noexcept
+{
+    constexpr int lowest = -1300;
+    constexpr int highest = 3000;
+
+    static const auto table = []
+    {
+        std::vector<double> powers ((size_t) (highest - lowest + 1));
+
+        for (int k = lowest; k <= highest; ++k)
+            powers[(size_t) (k - lowest)] = std::pow (10.0, (k * 0.1 + 0.691) * 0.1);
+
+        return powers;
+    }();
+
+    return table[(size_t) (juce::jlimit (lowest, highest, key) - lowest)];
+}
+} // namespace
+
+//==============================================================================
+void LoudnessMeasurement::BlockHistogram::clear() noexcept
+{
+    counts.fill (0);
+    largestKey = lowestKey - 1;
+}
+
+void LoudnessMeasurement::BlockHistogram::add (int key) noexcept
+{
+    key = juce::jlimit (lowestKey, highestKey, key);
+    ++counts[(size_t) (key - lowestKey)];
+    largestKey = juce::jmax (largestKey, key);
+}
+
+int LoudnessMeasurement::BlockHistogram::firstKeyFrom (int key) const noexcept
+{
+    for (key = juce::jmax (key, lowestKey); key <= largestKey; ++key)
+        if (countAt (key) > 0)
+            return key;
+
+    return highestKey + 1;
+}
+
+//==============================================================================
+double LoudnessMeasurement::defaultChannelWeight (int index) noexcept
+{
+    constexpr double firstSix[] = { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
+    return index >= 0 && index < 6 ? firstSix[index] : 1.0;
+}
+
+LoudnessMeasurement::LoudnessMeasurement()
+    : workBuffer (2, 2048),
+      preFilter (SecondOrderIIRFilter::makeKWeightingPreFilter()),
+      rlbFilter (SecondOrderIIRFilter::makeKWeightingRlbFilter())
+{
+    integratedHistogram.clear();
+    rangeHistogram.clear();
+    prepare (2, 512, 44100.0);
+}
+
+LoudnessMeasurement::~LoudnessMeasurement() = default;
+
+void LoudnessMeasurement::prepare (int numberOfChannels, int blockSize, double sampleRate)
+{
+    const auto channels = juce::jmax (0, numberOfChannels);
+    const auto size = (size_t) channels;
+
+    workBuffer.setSize (juce::jmax (1, channels), juce::jmax (1, blockSize));
+    preFilter.prepareToPlay (channels, sampleRate);
+    rlbFilter.prepareToPlay (channels, sampleRate);
+    ungatedSquareSums.assign (size, 0.0);
+
+    ringBins = ringLength;
+    samplesPerBin = MeasurementTiming::samplesPerBin (sampleRate);
+    ringSamples = ringBins * samplesPerBin;
+    binsPerUpdate = MeasurementTiming::binsPerUpdate;
+    momentaryBins = momentaryLength;
+    momentarySamples = momentaryBins * samplesPerBin;
+    writeIndex = 0;
+    samplesInBin = 0;
+    binsSinceUpdate = 1;
+
+    binRing.assign (size, std::vector<double> ((size_t) ringBins, 0.0));
+    shortTermMeanSquares.assign (size, 0.0);
+    momentaryMeanSquares.assign (size, 0.0);
+    channelWeights.assign (size, 0.0);
+    applyPendingWeights();
+    fillChannelWeights();
+    channelMomentaryLoudness.assign (size, noValue);
+}
+
+void LoudnessMeasurement::setChannelWeights (const std::vector<double>& weights)
+{
+    for (;;)
+    {
+        auto expected = static_cast<int> (idle);
+
+        if (weightsMailbox.compare_exchange_strong (expected, writing, std::memory_order_acquire))
+            break;
+
+        expected = ready;
+
+        if (weightsMailbox.compare_exchange_strong (expected, writing, std::memory_order_acquire))
+            break;
+
+        // The processing thread is copying the previous weights out; that takes a moment.
+        std::this_thread::yield();
+    }
+
+    pendingWeightCount = juce::jmin ((int) weights.size(), maximumWeightedChannels);
+    std::copy (weights.begin(), weights.begin() + pendingWeightCount, pendingWeights.begin());
+    weightsMailbox.store (ready, std::memory_order_release);
+}
+
+void LoudnessMeasurement::applyPendingWeights() noexcept
+{
+    auto expected = static_cast<int> (ready);
+
+    if (weightsMailbox.load (std::memory_order_relaxed) != ready
+        || ! weightsMailbox.compare_exchange_strong (expected, reading, std::memory_order_acquire))
+        return;
+
+    requestedWeights = pendingWeights;
+    requestedWeightCount = pendingWeightCount;
+    weightsMailbox.store (idle, std::memory_order_release);
+    fillChannelWeights();
+}
+
+void LoudnessMeasurement::fillChannelWeights() noexcept
+{
+    // Positions the caller did not give keep their default, so no channel silently drops out.
+    for (size_t c = 0; c < channelWeights.size(); ++c)
+    {
+        const auto index = static_cast<int> (c);
+        channelWeights[c] = index < requestedWeightCount ? requestedWeights[c] : defaultChannelWeight (index);
+    }
+}
+
+//==============================================================================
+void LoudnessMeasurement::process (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    applyPendingWeights();
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (freezeLraOnSilence.load (std::memory_order_relaxed))
+    {
+        float largest = 0.0f;
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            largest = juce::jmax (largest, buffer.getMagnitude (c, 0, numSamples));
+
+        silent = largest < 1.0e-12f;
+    }
+
+    // Blocks longer than the work buffer are measured in pieces, so the copy never reallocates.
+    const auto capacity = workBuffer.getNumSamples();
+
+    for (int start = 0; start < numSamples; start += capacity)
+        measureChunk (buffer, start, juce::jmin (capacity, numSamples - start));
+}
+
+void LoudnessMeasurement::measureChunk (const juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    measuredChannels = juce::jmin (buffer.getNumChannels(), getNumChannels(), (int) channelWeights.size());
+
+    if (measuredChannels <= 0 || samplesPerBin <= 0)
+        return;
+
+    for (int c = 0; c < measuredChannels; ++c)
+        workBuffer.copyFrom (c, 0, buffer, c, start, numSamples);
+
+    auto* const* squares = workBuffer.getArrayOfWritePointers();
+    preFilter.process (squares, measuredChannels, numSamples);
+    rlbFilter.process (squares, measuredChannels, numSamples);
+
+    for (int c = 0; c < measuredChannels; ++c)
+        juce::FloatVectorOperations::multiply (squares[c], squares[c], numSamples);
+
+    ungatedSampleCount += (juce::uint64) numSamples;
+
+    // Walk the block through the 10 ms bins; a bin that fills up completes the windows.
+    for (int position = 0;;)
+    {
+        const auto space = samplesPerBin - samplesInBin;
+        const auto remaining = numSamples - position;
+        const auto lastPass = space > remaining;
+        const auto take = lastPass ? remaining : space;
+
+        for (int c = 0; c < measuredChannels; ++c)
+        {
+            const auto sum = sumOf (squares[c] + position, take);
+            binRing[(size_t) c][(size_t) writeIndex] += sum;
+            ungatedSquareSums[(size_t) c] += sum;
+        }
+
+        samplesInBin += take;
+
+        if (lastPass)
+            break;
+
+        position += take;
+        completeBin();
+    }
+}
+
+double LoudnessMeasurement::weightedSum (const std::vector<double>& meanSquares) const noexcept
+{
+    double power = 0.0;
+
+    for (int c = 0; c < measuredChannels; ++c)
+        power += channelWeights[(size_t) c] * meanSquares[(size_t) c];
+
+    return power;
+}
+
+void LoudnessMeasurement::completeBin() noexcept
+{
+    for (int c = 0; c < measuredChannels; ++c)
+    {
+        const auto& ring = binRing[(size_t) c];
+        double total = 0.0;
+
+        for (const auto bin : ring)
+            total += bin;
+
+        double recent = 0.0;
+
+        for (int i = 0; i < momentaryBins; ++i)
+            recent += ring[(size_t) (((writeIndex - i) % ringBins + ringBins) % ringBins)];
+
+        shortTermMeanSquares[(size_t) c] = total / ringSamples;
+        momentaryMeanSquares[(size_t) c] = recent / momentarySamples;
+    }
+
+    const auto shortTerm = (float) MeasurementTiming::powerToFlooredLoudness (weightedSum (shortTermMeanSquares));
+    shortTermLoudness.store (shortTerm, std::memory_order_relaxed);
+
+    if (shortTerm > maximumShortTermLoudness.load (std::memory_order_relaxed))
+        maximumShortTermLoudness.store (shortTerm, std::memory_order_relaxed);
+
+    const auto momentary = (float) MeasurementTiming::powerToFlooredLoudness (weightedSum (momentaryMeanSquares));
+    momentaryLoudness.store (momentary, std::memory_order_relaxed);
+
+    if (momentary > maximumMomentaryLoudness.load (std::memory_order_relaxed))
+        maximumMomentaryLoudness.store (momentary, std::memory_order_relaxed);
+
+    if (binsSinceUpdate != binsPerUpdate)
+    {
+        ++binsSinceUpdate;
+    }
+    else
+    {
+        binsSinceUpdate = 1;
+        updateCount.fetch_add (1, std::memory_order_relaxed);
+        updateGatedStatistics();
+    }
+
+    writeIndex = (writeIndex + 1) % ringBins;
+
+    for (int c = 0; c < measuredChannels; ++c)
+        binRing[(size_t) c][(size_t) writeIndex] = 0.0;
+
+    samplesInBin = 0;
+}
+
+//==============================================================================
+int LoudnessMeasurement::nearestKey (double loudnessTimesTen) noexcept
+{
+    return loudnessTimesTen > 0.0 ? (int) (loudnessTimesTen + 0.5) : (int) (loudnessTimesTen - 0.5);
+}
+
+void LoudnessMeasurement::updateGatedStatistics() noexcept
+{
+    updateIntegratedLoudness (weightedSum (momentaryMeanSquares));
+    updateLoudnessRange (weightedSum (shortTermMeanSquares));
+
+    if (history != nullptr)
+        history->addEntry (getMomentaryLoudness(),
+                           getShortTermLoudness(),
+                           getIntegratedLoudness(),
+                           getLoudnessRangeStart(),
+                           getLoudnessRangeEnd());
+}
+
+void LoudnessMeasurement::updateIntegratedLoudness (double blockPower) noexcept
+{
+    const auto blockLoudness = MeasurementTiming::powerToLoudness (blockPower);
+
+    if (blockLoudness > absoluteGate)
+    {
+        ++gatedBlockCount;
+        gatedPowerSum += blockPower;
+        relativeGate = juce::jmax (10.0 * std::log10 (gatedPowerSum / gatedBlockCount) - 10.691, absoluteGate);
+    }
+
+    if (blockLoudness > lowestCountedLoudness)
+        integratedHistogram.add (nearestKey (blockLoudness * 10.0));
+
+    if (! gatedMeasurement.load (std::memory_order_relaxed))
+    {
+        if (ungatedSampleCount > 0)
+            integratedLoudness.store ((float) MeasurementTiming::powerToLoudness (
+                                          weightedSum (ungatedSquareSums) / (double) ungatedSampleCount),
+                                      std::memory_order_relaxed);
+        return;
+    }
+
+    if (integratedHistogram.isEmpty() || ! (integratedHistogram.getLargestKey() * 0.1 > relativeGate))
+        return;
+
+    // The mean power of the gated blocks, each taken at its 0.1 LU bin centre.
+    juce::int64 count = 0;
+    double energy = 0.0;
+
+    for (int key = integratedHistogram.firstKeyFrom ((int) (relativeGate * 10.0));
+         key <= integratedHistogram.getLargestKey();
+         ++key)
+    {
+        if (const auto blocks = integratedHistogram.countAt (key); blocks > 0)
+        {
+            count += blocks;
+            energy += blocks * powerOfKey (key);
+        }
+    }
+
+    integratedLoudness.store (count > 0 ? (float) MeasurementTiming::powerToLoudness (energy / (double) count) : noValue,
+                              std::memory_order_relaxed);
+}
+
+void LoudnessMeasurement::updateLoudnessRange (double blockPower) noexcept
+{
+    const auto blockLoudness = MeasurementTiming::powerToLoudness (blockPower);
+
+    if (blockLoudness > absoluteGate)
+    {
+        ++rangeBlockCount;
+        rangePowerSum += blockPower;
+        rangeRelativeGate = juce::jmax (10.0 * std::log10 (rangePowerSum / rangeBlockCount) - 20.691, absoluteGate);
+    }
+
+    if (blockLoudness > lowestCountedLoudness)
+        rangeHistogram.add (nearestKey (blockLoudness * 10.0));
+
+    if (rangeHistogram.isEmpty() || ! (rangeHistogram.getLargestKey() * 0.1 > rangeRelativeGate))
+        return;
+
+    const auto firstKey = rangeHistogram.firstKeyFrom ((int) (rangeRelativeGate * 10.0));
+    const auto largestKey = rangeHistogram.getLargestKey();
+    juce::int64 total = 0;
+
+    for (int key = firstKey; key <= largestKey; ++key)
+        total += rangeHistogram.countAt (key);
+
+    // 10 % point from below, 95 % point from above.
+    auto lowerKey = firstKey;
+    juce::int64 running = rangeHistogram.countAt (lowerKey);
+
+    while (0.1 * (double) total > (double) running && lowerKey < largestKey)
+        running += rangeHistogram.countAt (++lowerKey);
+
+    auto upperKey = largestKey;
+    running = rangeHistogram.countAt (upperKey);
+
+    while (0.05 * (double) total > (double) running && upperKey > firstKey)
+        running += rangeHistogram.countAt (--upperKey);
+
+    if (freezeLraOnSilence.load (std::memory_order_relaxed) && silent)
+        return;
+
+    loudnessRangeStart.store ((float) lowerKey * 0.1f, std::memory_order_relaxed);
+    loudnessRangeEnd.store ((float) upperKey * 0.1f, std::memory_order_relaxed);
+}
+
+//==============================================================================
+const std::vector<float>& LoudnessMeasurement::perChannelMomentaryLoudness()
+{
+    for (size_t c = 0; c < channelMomentaryLoudness.size(); ++c)
+    {
+        const auto meanSquare = momentaryMeanSquares[c];
+        channelMomentaryLoudness[c] =
+            meanSquare > 0.0 ? (float) juce::jmax (10.0 * std::log10 (channelWeights[c] * meanSquare) - 0.691, -400.0)
+                             : noValue;
+    }
+
+    return channelMomentaryLoudness;
+}
+
+void LoudnessMeasurement::reset() noexcept
+{
+    preFilter.reset();
+    rlbFilter.reset();
+    std::fill (ungatedSquareSums.begin(), ungatedSquareSums.end(), 0.0);
+    ungatedSampleCount = 0;
+
+    for (auto& ring : binRing)
+        std::fill (ring.begin(), ring.end(), 0.0);
+
+    writeIndex = 0;
+    samplesInBin = 0;
+    std::fill (shortTermMeanSquares.begin(), shortTermMeanSquares.end(), 0.0);
+    std::fill (momentaryMeanSquares.begin(), momentaryMeanSquares.end(), 0.0);
+    updateCount.store (0, std::memory_order_relaxed);
+    std::fill (channelMomentaryLoudness.begin(), channelMomentaryLoudness.end(), noValue);
+    binsSinceUpdate = 1;
+
+    gatedBlockCount = 0;
+    gatedPowerSum = 0.0;
+    relativeGate = absoluteGate;
+    rangeBlockCount = 0;
+    rangePowerSum = 0.0;
+    rangeRelativeGate = absoluteGate;
+    integratedHistogram.clear();
+    rangeHistogram.clear();
+
+    for (auto* value : { &integratedLoudness, &loudnessRangeStart, &loudnessRangeEnd, &shortTermLoudness,
+                         &maximumShortTermLoudness, &momentaryLoudness, &maximumMomentaryLoudness })
+        value->store (noValue, std::memory_order_relaxed);
+
+    if (history != nullptr)
+        history->reset();
+}

@@ -108,6 +108,7 @@ private:
     };
 
     void applyPendingWeights() noexcept;
+    void fillChannelWeights() noexcept;
     void measureChunk (const juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     void completeBin() noexcept;
     void updateGatedStatistics() noexcept;
@@ -138,7 +139,6 @@ private:
     std::vector<double> momentaryMeanSquares;
     std::vector<double> channelWeights;
     std::vector<float> channelMomentaryLoudness;
-    std::vector<double> binSums; // per-channel scratch of one pass
 
     juce::int32 gatedBlockCount = 0;
     double gatedPowerSum = 0.0;
@@ -167,6 +167,10 @@ private:
     std::atomic<int> weightsMailbox { idle };
     std::array<double, maximumWeightedChannels> pendingWeights {};
     int pendingWeightCount = 0;
+    // The last weights handed over, kept by the processing side so a later prepare keeps them.
+    std::array<double, maximumWeightedChannels> requestedWeights {};
+    int requestedWeightCount = 0;
+    int measuredChannels = 0; // channels measured in the current block
 
     JUCE_DECLARE_NON_COPYABLE (LoudnessMeasurement)
 };

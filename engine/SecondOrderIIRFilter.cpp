@@ -62,23 +62,20 @@ void SecondOrderIIRFilter::prepareToPlay (int channels, double sampleRate)
 
 void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    process (buffer, 0, buffer.getNumSamples());
+    process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
-void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+void SecondOrderIIRFilter::process (float* const* channelData, int numChannels, int numSamples) noexcept
 {
-    const auto channels = juce::jmin (numberOfChannels, buffer.getNumChannels());
+    const auto channels = juce::jmin (numberOfChannels, numChannels);
     int channel = 0;
 
     // Two channels per pass: their recursions are independent, so the processor can overlap them.
     for (; channel + 1 < channels; channel += 2)
-        processPair (buffer.getWritePointer (channel, startSample),
-                     buffer.getWritePointer (channel + 1, startSample),
-                     channel,
-                     numSamples);
+        processPair (channelData[channel], channelData[channel + 1], channel, numSamples);
 
     if (channel < channels)
-        processOne (buffer.getWritePointer (channel, startSample), channel, numSamples);
+        processOne (channelData[channel], channel, numSamples);
 }
 
 void SecondOrderIIRFilter::processOne (float* samples, int channel, int numSamples) noexcept

@@ -40,8 +40,9 @@ public:
         the internal state keeps decaying. [processing thread, no allocation] */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** The same for the samples [startSample, startSample + numSamples) of every channel. */
-    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    /** The same for raw channel pointers: channels 0 .. min (prepared, numChannels) - 1, each
+        numSamples long; a channel's state is only touched when it is filtered. */
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     /** Zeroes the state of every prepared channel; the coefficients stay. */
     void reset() noexcept;
