@@ -176,6 +176,14 @@ public:
     /** Bytes of entry storage held now. */
     size_t getStorageBytes() const noexcept;
 
+protected:
+    /** As the public constructor, but dropping the oldest hour beyond maximumEntriesToKeep entries
+        instead of seven days, so that the limit can be exercised without a week of storage. */
+    LoudnessHistoryData (const std::atomic<float>* gainFactor,
+                         const std::atomic<int>* timeCaptionMode,
+                         const std::atomic<bool>* measureTruePeak,
+                         size_t maximumEntriesToKeep);
+
 private:
     struct GrowthTimer : juce::Timer
     {
@@ -190,20 +198,44 @@ private:
         juce::uint64 position;
     };
 
-    static constexpr size_t numChunkSlots = 512;
+    /** A consistent view of the history: entries [start, end); offset = entries of the current
+        measurement that lie before start (dropped by the seven-day limit). */
+    struct Range
+    {
+        juce::uint64 start;
+        juce::uint64 end;
+        juce::uint64 offset;
+        juce::uint64 size() const noexcept { return end - start; }
+    };
 
+    static constexpr size_t numChunkSlots = 512;
+    /** Entries whose keys the sort reads per hold of the storage lock. */
+    static constexpr size_t sortKeyBatch = 4096;
+    /** Entries recently listed by the sort whose peak-derived keys are checked again. */
+    static constexpr size_t recentlyListedCount = 16;
+
+    Range currentRange() const noexcept;
     Entry* entryAt (juce::uint64 position) const noexcept;
     Entry* chunkFor (juce::uint64 position, bool allocateIfMissing) noexcept;
+    bool installChunk (juce::uint64 chunkIndex, Entry* storage) noexcept;
     bool copyEntry (juce::uint64 position, Entry& out) const;
     Entry entryAtTime (float t) const;
+    float latestValue (float Entry::*field, float noValue) const;
     float gainInDecibels() const noexcept;
+    int captionMode() const noexcept;
     double sortKey (const Entry& entry, int column, int captionMode) const noexcept;
     void bringSortUpToDate();
+    void clearSortList() noexcept;
+    void listNewEntries (int column, int captionMode);
+    void rekeyRecentEntries (int column, int captionMode);
+    void moveSortedItem (juce::uint64 position, double oldKey, double newKey);
+    void sortList (int column);
 
     const std::atomic<float>* gainFactor;
     const std::atomic<int>* timeCaptionMode;
     const std::atomic<bool>* measureTruePeak;
-    const PositionInfo* positionInfo = nullptr;
+    std::atomic<const PositionInfo*> positionInfo { nullptr };
+    const size_t entryLimit;
 
     std::atomic<float> measurementDuration { 0.0f };
     std::atomic<bool> paused { false };
@@ -212,19 +244,21 @@ private:
 
     // Absolute positions: entries [startPosition, endPosition) are the history; resetPosition is
     // where the current measurement began (it differs from startPosition after the seven-day drop).
+    // A reset stores resetPosition before startPosition; both only grow.
     std::atomic<juce::uint64> startPosition { 0 };
     std::atomic<juce::uint64> endPosition { 0 };
     std::atomic<juce::uint64> resetPosition { 0 };
-    juce::uint64 peakUpdatePosition = 0; // producer only, read under the lock
+    juce::uint64 peakUpdatePosition = 0; // producer only
+    std::atomic<juce::uint64> peakUpdateCount { 0 }; // peaks written so far; tells the sort to look again
 
-    struct ChunkSlot
-    {
-        std::atomic<Entry*> entries { nullptr };
-        std::atomic<juce::uint64> chunkIndex { 0 };
-    };
-    std::unique_ptr<std::array<ChunkSlot, numChunkSlots>> chunks;
+    // Chunk c lives in slot c % numChunkSlots. Every chunk below firstLiveChunk has been freed and
+    // no chunk at or beyond firstLiveChunk + numChunkSlots is ever installed, so a non-null slot
+    // always holds the one chunk of that window that maps to it.
+    std::unique_ptr<std::array<std::atomic<Entry*>, numChunkSlots>> chunks;
+    std::atomic<juce::uint64> firstLiveChunk { 0 };
 
-    juce::CriticalSection lock; // the storage lock
+    juce::CriticalSection lock;       // the storage lock: readers' copies, setPeaks, freeing chunks
+    juce::CriticalSection growthLock; // one growth step at a time
 
     // Sort state, guarded by sortLock.
     juce::CriticalSection sortLock;
@@ -232,6 +266,9 @@ private:
     size_t sortedCount = 0;
     juce::uint64 sortedBase = 0;
     int lastTimeCaptionMode = 0;
+    std::array<SortItem, recentlyListedCount> recentlyListed {};
+    juce::uint64 rekeyedAtPeakUpdate = ~juce::uint64 { 0 };
+    juce::uint64 rekeyedListedEnd = ~juce::uint64 { 0 };
     std::atomic<int> sortColumn { toColumnId (MeasurementId::time) };
     std::atomic<bool> sortForward { false };
 

@@ -34,23 +34,24 @@ double sumOf (const float* values, int count) noexcept
     return (a + b) + (c + d);
 }
 
-/** Power of a histogram key (loudness x 10): 10^((key / 10 + 0.691) / 10), tabulated once. */
+/** Power of each histogram key (loudness x 10): 10^((key / 10 + 0.691) / 10). Built when the
+    library loads, so the first measurement of a process neither allocates nor waits for it. */
+constexpr int lowestTableKey = -1300;
+constexpr int highestTableKey = 3000;
+
+const auto keyPowers = []
+{
+    std::array<double, (size_t) (highestTableKey - lowestTableKey + 1)> powers {};
+
+    for (int k = lowestTableKey; k <= highestTableKey; ++k)
+        powers[(size_t) (k - lowestTableKey)] = std::pow (10.0, (k * 0.1 + 0.691) * 0.1);
+
+    return powers;
+}();
+
 double powerOfKey (int key) noexcept
 {
-    constexpr int lowest = -1300;
-    constexpr int highest = 3000;
-
-    static const auto table = []
-    {
-        std::vector<double> powers ((size_t) (highest - lowest + 1));
-
-        for (int k = lowest; k <= highest; ++k)
-            powers[(size_t) (k - lowest)] = std::pow (10.0, (k * 0.1 + 0.691) * 0.1);
-
-        return powers;
-    }();
-
-    return table[(size_t) (juce::jlimit (lowest, highest, key) - lowest)];
+    return keyPowers[(size_t) (juce::jlimit (lowestTableKey, highestTableKey, key) - lowestTableKey)];
 }
 } // namespace
 

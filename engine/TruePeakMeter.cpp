@@ -1,1 +1,457 @@
 #include "engine/TruePeakMeter.h"
+
+#include "engine/LoudnessHistoryData.h"
+#include "engine/MeasurementTiming.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// juce::dsp::Oversampling builds at most 2^4.
+constexpr int maximumExponent = 4;
+
+constexpr int samplePeakMethod = 2; // PSR method that uses the decaying sample peak
+constexpr int truePeakMethod = 3;   // PSR method that uses the decaying true peak
+
+double toDecibels (double gain) noexcept
+{
+    return juce::Decibels::gainToDecibels (gain, static_cast<double> (MeasurementTiming::noValue));
+}
+
+/** Largest magnitude of n samples; a NaN counts as 0, as it never wins a "greater than" test.
+    Cleared of its sign, a float orders like its bit pattern read as an integer, and an integer
+    maximum vectorises where a float maximum (bound by NaN rules) does not. */
+float largestMagnitude (const float* samples, int n) noexcept
+{
+    constexpr std::int32_t infinityBits = 0x7f800000;
+    std::int32_t largest = 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        bits &= 0x7fffffff;
+        bits = bits > infinityBits ? 0 : bits;
+        largest = bits > largest ? bits : largest;
+    }
+
+    float result;
+    std::memcpy (&result, &largest, sizeof (result));
+    return result;
+}
+
+/** Raises peak to the largest magnitude of samples [start, end) of all channels. Returns the index
+    at which a sample-by-sample scan, channel after channel, would have raised the peak last (the
+    first occurrence of the new maximum), or start - 1 when nothing raised it or the position is
+    not wanted. The position is searched only when it is wanted and the peak rose, so the common
+    case is one vectorised pass per channel. */
+template <typename ChannelPointer>
+int scanRange (ChannelPointer channel, int numChannels, int start, int end, bool wantPosition, double& peak) noexcept
+{
+    const int length = end - start;
+
+    if (length <= 0)
+        return start - 1;
+
+    float largest = 0.0f;
+    int channelOfLargest = -1;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto channelLargest = largestMagnitude (channel (c) + start, length);
+
+        if (channelLargest > largest)
+        {
+            largest = channelLargest;
+            channelOfLargest = c;
+        }
+    }
+
+    if (! (static_cast<double> (largest) > peak))
+        return start - 1;
+
+    peak = largest;
+
+    if (wantPosition)
+    {
+        const float* samples = channel (channelOfLargest);
+
+        for (int i = start; i < end; ++i)
+            if (std::abs (samples[i]) == largest)
+                return i;
+    }
+
+    return start - 1;
+}
+} // namespace
+
+//==============================================================================
+TruePeakMeter::TruePeakMeter() : juce::Thread ("TruePeakMeterOversamplerCreator") {}
+
+TruePeakMeter::~TruePeakMeter()
+{
+    stopThread (1000);
+}
+
+int TruePeakMeter::oversamplingExponentFor (double rate, double maxErrorDb) noexcept
+{
+    if (! (rate > 0.0))
+        return 0;
+
+    // A sine below 20 kHz turns by less than 2 pi x 20000 / (rate x 2^e) between two oversampled
+    // points, so its crest lies within half that angle of a point, which reads cos (half angle).
+    const auto allowedStep = std::acos (std::pow (10.0, -maxErrorDb / 20.0));
+
+    if (! (allowedStep > 0.0))
+        return maximumExponent;
+
+    const auto exponent = std::ceil (std::log2 ((20000.0 / rate * juce::MathConstants<double>::pi) / allowedStep));
+    return juce::jlimit (0, maximumExponent, exponent > 0.0 ? static_cast<int> (exponent) : 0);
+}
+
+void TruePeakMeter::prepare (int oversamplingExponent, int numberOfChannels, int blockSize, double newSampleRate)
+{
+    const auto exponent = juce::jlimit (0, maximumExponent, oversamplingExponent);
+
+    {
+        const std::lock_guard<std::mutex> lock (configurationLock);
+        requested.oversamplingExponent = exponent;
+        requested.numberOfChannels = numberOfChannels;
+        requested.sampleRate = newSampleRate;
+
+        if (blockSize > 0)
+            requested.blockSize = blockSize;
+
+        ++requestedGeneration;
+    }
+
+    publishedExponent.store (exponent, std::memory_order_relaxed);
+    publishedSampleRate.store (newSampleRate, std::memory_order_relaxed);
+
+    // With process, a store-then-load pair in sequentially consistent order: either process sees
+    // the cleared flag and leaves the oversampler alone, or we see it running and leave the start
+    // of the creator to its next call.
+    oversamplerReady.store (false);
+
+    if (processing.load() == 0)
+        startCreator();
+}
+
+void TruePeakMeter::startCreator()
+{
+    bool mustStart;
+
+    {
+        const std::lock_guard<std::mutex> lock (configurationLock);
+        mustStart = ! creatorListening;
+        creatorListening = true;
+    }
+
+    if (mustStart)
+    {
+        // A run that has already taken its last look at the requests is about to end, and starting
+        // a running thread does nothing: let it end so that a fresh run picks up this request.
+        waitForThreadToExit (-1);
+        startThread();
+    }
+}
+
+std::unique_ptr<TruePeakMeter::Oversampler> TruePeakMeter::makeOversampler (int channels, int exponent, int maximumBlock)
+{
+    auto newOversampler = std::make_unique<Oversampler> (static_cast<size_t> (juce::jmax (1, channels)),
+                                                         static_cast<size_t> (exponent),
+                                                         Oversampler::filterHalfBandFIREquiripple,
+                                                         false);
+    newOversampler->initProcessing (static_cast<size_t> (juce::jmax (1, maximumBlock)));
+    return newOversampler;
+}
+
+void TruePeakMeter::run()
+{
+    for (;;)
+    {
+        Configuration configuration;
+        juce::uint64 generation;
+
+        {
+            const std::lock_guard<std::mutex> lock (configurationLock);
+
+            if (requestedGeneration == installedGeneration || threadShouldExit())
+            {
+                creatorListening = false;
+                return;
+            }
+
+            creatorListening = true;
+            configuration = requested;
+            generation = requestedGeneration;
+        }
+
+        const auto exponent = configuration.oversamplingExponent;
+        const auto rate = configuration.sampleRate;
+        const auto newFactor = 1 << exponent;
+        const auto newWindowLength = MeasurementTiming::samplesPerUpdate (rate);
+        const auto newMaximumBlockSize = 4 * configuration.blockSize;
+        const auto newChannels = juce::jmax (1, configuration.numberOfChannels);
+
+        // Without whole 100 ms windows (no rate, or below 100 Hz) nothing is measured.
+        std::unique_ptr<Oversampler> built;
+
+        if (newWindowLength > 0)
+            built = makeOversampler (newChannels, exponent, newMaximumBlockSize);
+
+        const auto newOversampledRate = rate * newFactor;
+        const auto newSampleDecay = rate > 0.0 ? std::pow (10.0, -0.5 / rate / 20.0) : 1.0;
+        const auto newOversampledDecay = rate > 0.0 ? std::pow (10.0, -0.5 / newOversampledRate / 20.0) : 1.0;
+        bool installed = false;
+
+        {
+            const std::lock_guard<std::mutex> lock (configurationLock);
+
+            // A newer request makes this build useless; only the last one may be installed.
+            if (generation == requestedGeneration)
+            {
+                std::swap (oversampler, built);
+                current = configuration;
+                sampleRate = rate;
+                oversampledRate = newOversampledRate;
+                factor = newFactor;
+                windowLength = newWindowLength;
+                oversampledWindowLength = newWindowLength * newFactor;
+                maximumBlockSize = newMaximumBlockSize;
+                oversamplerChannels = newChannels;
+                sampleDecayFactor = newSampleDecay;
+                oversampledDecayFactor = newOversampledDecay;
+                windowSamples = 0;
+                oversampledWindowSamples = 0;
+                installedGeneration = generation;
+                creatorListening = false;
+                publishedFactor.store (static_cast<double> (newFactor), std::memory_order_relaxed);
+                oversamplerReady.store (true, std::memory_order_release);
+                installed = true;
+            }
+        }
+
+        // The replaced oversampler, or the outdated build, is freed here rather than on the
+        // processing thread.
+        built.reset();
+
+        if (installed)
+            return;
+    }
+}
+
+//==============================================================================
+void TruePeakMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    processing.fetch_add (1);
+
+    if (! oversamplerReady.load())
+    {
+        // Starting takes a lock inside JUCE, so never while a run is still going.
+        if (! isThreadRunning())
+            startThread();
+
+        processing.fetch_sub (1);
+        return;
+    }
+
+    measure (buffer);
+    publishMaxima();
+    processing.fetch_sub (1);
+}
+
+void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    if (oversampler == nullptr || numSamples <= 0 || numChannels <= 0)
+        return;
+
+    if (numSamples > maximumBlockSize || numChannels != oversamplerChannels)
+    {
+        // The host broke its announcement: the one allocation on this thread.
+        maximumBlockSize = 4 * numSamples;
+        oversamplerChannels = numChannels;
+        oversampler = makeOversampler (numChannels, current.oversamplingExponent, maximumBlockSize);
+        // The window counts stay: the factor is unchanged, so the windows keep ending where the
+        // loudness engine's 100 ms updates end.
+    }
+
+    const float* const* input = buffer.getArrayOfReadPointers();
+    const juce::dsp::AudioBlock<const float> inputBlock (input, static_cast<size_t> (numChannels), static_cast<size_t> (numSamples));
+
+    // Without oversampling JUCE's stage only copies the block; the input serves as it is.
+    const juce::dsp::AudioBlock<const float> upsampled = factor > 1 ? oversampler->processSamplesUp (inputBlock) : inputBlock;
+    const int numUpsampled = static_cast<int> (upsampled.getNumSamples());
+
+    const auto inputChannel = [input] (int c) { return input[c]; };
+    const auto upsampledChannel = [&upsampled] (int c) -> const float* { return upsampled.getChannelPointer (static_cast<size_t> (c)); };
+
+    auto* const historyToFill = history;
+    const int psrMethod = historyToFill != nullptr ? static_cast<int> (historyToFill->getPsrMeasurementMethod()) : -1;
+    const bool decaySamplePeak = psrMethod == samplePeakMethod;
+    const bool decayTruePeak = psrMethod == truePeakMethod;
+
+    // Windows are counted in the samples as they come out of the oversampler; its latency is left
+    // alone, as the history keeps 100 ms steps only.
+    int start = 0;
+    int end = windowLength - windowSamples;
+    int oversampledStart = 0;
+    int oversampledEnd = oversampledWindowLength - oversampledWindowSamples;
+
+    while (end <= numSamples && oversampledEnd <= numUpsampled)
+    {
+        const int samplePeakIndex = scanRange (inputChannel, numChannels, start, end, decaySamplePeak, windowSamplePeak);
+        maximumSamplePeak = juce::jmax (maximumSamplePeak, windowSamplePeak);
+
+        if (decaySamplePeak)
+            decayingSamplePeak = windowSamplePeak > decayingSamplePeak
+                                   ? windowSamplePeak * std::pow (sampleDecayFactor, end - samplePeakIndex - 1)
+                                   : decayingSamplePeak * std::pow (sampleDecayFactor, windowLength);
+
+        const int truePeakIndex = scanRange (upsampledChannel, numChannels, oversampledStart, oversampledEnd, decayTruePeak, windowTruePeak);
+        maximumTruePeak = juce::jmax (maximumTruePeak, windowTruePeak);
+
+        if (decayTruePeak)
+            decayingTruePeak = windowTruePeak > decayingTruePeak
+                                 ? windowTruePeak * std::pow (oversampledDecayFactor, oversampledEnd - truePeakIndex - 1)
+                                 : decayingTruePeak * std::pow (oversampledDecayFactor, oversampledWindowLength);
+
+        if (historyToFill != nullptr)
+            historyToFill->setPeaks (static_cast<float> (toDecibels (windowTruePeak)),
+                                     static_cast<float> (toDecibels (maximumTruePeak)),
+                                     static_cast<float> (toDecibels (windowSamplePeak)),
+                                     static_cast<float> (toDecibels (decayingSamplePeak)),
+                                     static_cast<float> (toDecibels (decayingTruePeak)));
+
+        windowSamplePeak = 0.0;
+        windowTruePeak = 0.0;
+        windowSamples = 0;
+        oversampledWindowSamples = 0;
+        start = end;
+        end += windowLength;
+        oversampledStart = oversampledEnd;
+        oversampledEnd += oversampledWindowLength;
+    }
+
+    // The open window: only a rising peak moves the decaying peak here; its decay over the rest of
+    // the window is applied when the window ends.
+    const int samplePeakIndex = scanRange (inputChannel, numChannels, start, numSamples, decaySamplePeak, windowSamplePeak);
+    maximumSamplePeak = juce::jmax (maximumSamplePeak, windowSamplePeak);
+
+    if (decaySamplePeak && windowSamplePeak > decayingSamplePeak)
+        decayingSamplePeak = windowSamplePeak * std::pow (sampleDecayFactor, numSamples - samplePeakIndex - 1);
+
+    const int truePeakIndex = scanRange (upsampledChannel, numChannels, oversampledStart, numUpsampled, decayTruePeak, windowTruePeak);
+    maximumTruePeak = juce::jmax (maximumTruePeak, windowTruePeak);
+
+    if (decayTruePeak && windowTruePeak > decayingTruePeak)
+        decayingTruePeak = windowTruePeak * std::pow (oversampledDecayFactor, numUpsampled - truePeakIndex - 1);
+
+    windowSamples += numSamples - start;
+    oversampledWindowSamples += numUpsampled - oversampledStart;
+}
+
+void TruePeakMeter::reset (bool full) noexcept
+{
+    if (full)
+    {
+        windowSamplePeak = 0.0;
+        maximumSamplePeak = 0.0;
+        windowTruePeak = 0.0;
+        maximumTruePeak = 0.0;
+        decayingSamplePeak = 0.0;
+        decayingTruePeak = 0.0;
+        publishMaxima();
+    }
+
+    // The window counts and the oversampler belong to the creator until it has installed them;
+    // it restarts the windows itself then.
+    processing.fetch_add (1);
+
+    if (oversamplerReady.load())
+    {
+        windowSamples = 0;
+        oversampledWindowSamples = 0;
+
+        if (oversampler != nullptr)
+            oversampler->reset();
+    }
+
+    processing.fetch_sub (1);
+}
+
+void TruePeakMeter::setWindowPosition (int samples) noexcept
+{
+    processing.fetch_add (1);
+
+    if (oversamplerReady.load() && windowLength > 0)
+    {
+        const int position = samples > 0 ? samples % windowLength : 0;
+        windowSamples = position;
+        oversampledWindowSamples = position * factor;
+    }
+
+    processing.fetch_sub (1);
+}
+
+void TruePeakMeter::publishMaxima() noexcept
+{
+    publishedMaximumSamplePeak.store (maximumSamplePeak, std::memory_order_relaxed);
+    publishedMaximumTruePeak.store (maximumTruePeak, std::memory_order_relaxed);
+}
+
+//==============================================================================
+double TruePeakMeter::getMaximumTruePeak() const noexcept
+{
+    return toDecibels (publishedMaximumTruePeak.load (std::memory_order_relaxed));
+}
+
+double TruePeakMeter::getMaximumSamplePeak() const noexcept
+{
+    return toDecibels (publishedMaximumSamplePeak.load (std::memory_order_relaxed));
+}
+
+double TruePeakMeter::maxTruePeakError() const noexcept
+{
+    const auto rate = publishedSampleRate.load (std::memory_order_relaxed);
+
+    if (! (rate > 0.0))
+        return 0.0;
+
+    // Half the largest angle a sine below 20 kHz turns between two oversampled points: the crest
+    // is at most that far from a point, which reads cos of it.
+    const auto halfStep = 20000.0 / rate * juce::MathConstants<double>::pi
+                          / static_cast<double> (1 << publishedExponent.load (std::memory_order_relaxed));
+    const auto cosine = std::cos (halfStep);
+
+    // From a quarter turn on, a crest can fall between points that read nothing.
+    if (! (cosine > 0.0))
+        return -static_cast<double> (MeasurementTiming::noValue);
+
+    return juce::jmin (-20.0 * std::log10 (cosine), -static_cast<double> (MeasurementTiming::noValue));
+}
+
+double TruePeakMeter::getOversamplingFactor() const noexcept
+{
+    return publishedFactor.load (std::memory_order_relaxed);
+}
+
+bool TruePeakMeter::waitUntilReady (int timeoutMs) const
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! isReady())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}

@@ -74,43 +74,53 @@ private:
         double sampleRate = 44100.0;
     };
 
+    using Oversampler = juce::dsp::Oversampling<float>;
+
     void run() override;
-    void buildOversampler (int channels, int maximumBlock);
-    void scanWindowRange (const float* const* channels, int numChannels, int start, int end, bool trackPeak,
-                          double& windowPeak, int& peakIndex) const noexcept;
+    void startCreator();
+    void measure (const juce::AudioBuffer<float>& buffer) noexcept;
     void publishMaxima() noexcept;
+    static std::unique_ptr<Oversampler> makeOversampler (int channels, int exponent, int maximumBlock);
 
     std::atomic<bool> oversamplerReady { false };
-    std::atomic<bool> processing { false };
+    // Calls of process, reset and setWindowPosition in progress; prepare starts the creator only
+    // while it is 0. A count rather than a flag, so that calls overlapping from two threads cannot
+    // clear it under each other.
+    std::atomic<int> processing { 0 };
 
-    // Configuration requested by prepare, guarded by configurationLock; the generation tells the
-    // creator whether a newer request arrived while it was building.
+    // Requests from prepare, guarded by configurationLock. A request is one generation; the
+    // creator installs a build only if no newer generation arrived while it was building. The
+    // defaults count as the first request, so a meter never prepared still gets built.
     std::mutex configurationLock;
     Configuration requested;
-    juce::uint64 requestedGeneration = 0;
+    juce::uint64 requestedGeneration = 1;
+    juce::uint64 installedGeneration = 0;
+    bool creatorListening = false; // a creator run will read requestedGeneration again before it ends
 
-    // The configuration in use; written by the creator before it sets oversamplerReady.
+    // The configuration in use: written by the creator before it sets oversamplerReady, afterwards
+    // by the processing thread only (the rebuild for an oversized block).
     Configuration current;
     double sampleRate = 44100.0;
     double oversampledRate = 44100.0;
     int factor = 1;
     int windowLength = 0;            // W, base-rate samples
     int oversampledWindowLength = 0; // Wo
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<Oversampler> oversampler;
     int maximumBlockSize = 0;
     int oversamplerChannels = 0;
-
-    double maximumSamplePeak = 0.0;
-    double maximumTruePeak = 0.0;
     double sampleDecayFactor = 1.0;
     double oversampledDecayFactor = 1.0;
-    double decayingSamplePeak = 0.0;
-    double decayingTruePeak = 0.0;
-    LoudnessHistoryData* history = nullptr;
     int windowSamples = 0;
     int oversampledWindowSamples = 0;
+
+    // Processing thread only (linear magnitudes).
+    double maximumSamplePeak = 0.0;
+    double maximumTruePeak = 0.0;
+    double decayingSamplePeak = 0.0;
+    double decayingTruePeak = 0.0;
     double windowSamplePeak = 0.0;
     double windowTruePeak = 0.0;
+    LoudnessHistoryData* history = nullptr;
 
     // Published for readers on other threads.
     std::atomic<double> publishedMaximumSamplePeak { 0.0 };
