@@ -1,0 +1,19 @@
+// Orvelon 10ch: the 7.1.2 build. The shared code is compiled once for all builds; this file
+// gives JUCE's VST2 wrapper this build's identity and hands the processor its channel maximum
+// and default layout.
+
+#undef JucePlugin_Name
+#define JucePlugin_Name "Orvelon 10ch"
+#undef JucePlugin_Desc
+#define JucePlugin_Desc "Orvelon 10ch"
+#undef JucePlugin_PluginCode
+#define JucePlugin_PluginCode 0x52763130 // 'Rv10', also the VST2 unique id
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp>
+
+#include "processor/ProcessorFactory.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return createOrvelonProcessor (10, juce::AudioChannelSet::create7point1point2());
+}

@@ -1,0 +1,175 @@
+#include "processor/TessaroAudioProcessor.h"
+
+// The audio road. Everything here runs on the audio thread: no allocation, no lock of ours (the
+// history takes its short peak-update lock inside the engine), no waiting.
+
+void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    lastBlockSize.store (numSamples, std::memory_order_relaxed);
+
+    applyChannelMutes (buffer);
+
+    gainRatio.store (currentGainRatio(), std::memory_order_relaxed);
+
+    // The meters see the input as it was scaled at the last reset, so a gain change never
+    // disturbs a running measurement.
+    const float inputGain = gainAtReset.load (std::memory_order_relaxed);
+
+    if (inputGain != 1.0f && numSamples > 0)
+        buffer.applyGain (inputGain);
+
+    followTransport (numSamples);
+
+    ticksSinceLastBlock.store (0, std::memory_order_relaxed);
+
+    const bool paused = pauseParameter != nullptr && pauseParameter->get();
+
+    if (! paused && ! offlineAnalysisRunning.load (std::memory_order_relaxed))
+        measure (buffer);
+
+    rampToOutputGain (buffer);
+}
+
+void TessaroAudioProcessor::applyChannelMutes (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const juce::uint64 muted = mutedChannels.load (std::memory_order_relaxed);
+
+    if (muted == 0 && previouslyMutedChannels == 0)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 64);
+
+    for (int channel = 0; channel < numChannels && numSamples > 0; ++channel)
+    {
+        const juce::uint64 bit = juce::uint64 { 1 } << channel;
+        const bool mutedNow = (muted & bit) != 0;
+        const bool mutedBefore = (previouslyMutedChannels & bit) != 0;
+
+        if (mutedNow && mutedBefore)
+            buffer.clear (channel, 0, numSamples);
+        else if (mutedNow)
+            buffer.applyGainRamp (channel, 0, numSamples, 1.0f, 0.0f);
+        else if (mutedBefore)
+            buffer.applyGainRamp (channel, 0, numSamples, 0.0f, 1.0f);
+    }
+
+    previouslyMutedChannels = muted;
+}
+
+float TessaroAudioProcessor::currentGainRatio() const noexcept
+{
+    const float atReset = gainAtReset.load (std::memory_order_relaxed);
+
+    if (adjustmentGainParameter != nullptr && enableAdjustmentParameter != nullptr && enableAdjustmentParameter->get())
+        return juce::Decibels::decibelsToGain (adjustmentGainParameter->get(), -100.0f) / atReset;
+
+    return 1.0f / atReset;
+}
+
+void TessaroAudioProcessor::followTransport (int numSamples) noexcept
+{
+    auto* hostPlayHead = getPlayHead();
+
+    if (hostPlayHead == nullptr)
+        return;
+
+    const auto position = hostPlayHead->getPosition();
+
+    if (! position.hasValue())
+        return;
+
+    // The history stamps its entries with this record while it appends on this thread.
+    positionInfo.timeInSeconds = position->getTimeInSeconds().orFallback (0.0);
+    positionInfo.ppqPosition = position->getPpqPosition().orFallback (0.0);
+    const auto timeSignature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+    positionInfo.timeSigNumerator = timeSignature.numerator;
+    positionInfo.timeSigDenominator = timeSignature.denominator;
+
+    const bool playing = position->getIsPlaying();
+    const bool playingBefore = wasPlaying.load (std::memory_order_relaxed);
+
+    if (playing && ! playingBefore)
+    {
+        lastGainRatio.store (gainRatio.load (std::memory_order_relaxed), std::memory_order_relaxed);
+
+        if (resetWhenPlaybackStarts.load (std::memory_order_relaxed))
+        {
+            // "At the start" means this block begins at (or before) the timeline's origin.
+            const bool atStart = position->getTimeInSamples().orFallback (0) <= numSamples;
+
+            if (! resetOnlyAtStart.load (std::memory_order_relaxed) || atStart)
+                resetMeasurement();
+        }
+
+        if (pauseParameter != nullptr && turnPauseOffWhenPlaybackStarts.load (std::memory_order_relaxed))
+            setParameterValue (*pauseParameter, 0.0f, CallingThread::audio);
+
+        wasPlaying.store (true, std::memory_order_relaxed);
+    }
+    else if (! playing && playingBefore)
+    {
+        if (pauseParameter != nullptr && pauseWhenPlaybackStops.load (std::memory_order_relaxed))
+            setParameterValue (*pauseParameter, 1.0f, CallingThread::audio);
+
+        if (adjustWhenPlaybackStops.load (std::memory_order_relaxed))
+            adjustToTarget (CallingThread::audio);
+
+        wasPlaying.store (false, std::memory_order_relaxed);
+    }
+}
+
+void TessaroAudioProcessor::measure (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const bool truePeakOn = measureTruePeak.load (std::memory_order_relaxed);
+
+    // Whenever the true-peak meter starts measuring (switched on, or ready after a new
+    // configuration), its windows start where the loudness engine's next 100 ms step ends and the
+    // next peaks go to the next entry, so that each entry gets the peaks of its own 100 ms.
+    const bool truePeakMeasuring = truePeakOn && truePeakMeter.isReady();
+
+    if (truePeakMeasuring && ! truePeakAligned)
+    {
+        truePeakMeter.setWindowPosition (loudnessMeasurement.getSamplesSinceLastUpdate());
+        loudnessHistoryData.resetPeakUpdatePosition();
+    }
+
+    truePeakAligned = truePeakMeasuring;
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples > 0)
+    {
+        loudnessMeasurement.process (buffer);
+
+        if (truePeakOn)
+            truePeakMeter.process (buffer);
+    }
+
+    const auto measured = measuredSamples.fetch_add (numSamples, std::memory_order_relaxed) + numSamples;
+    const double rate = sampleRate.load (std::memory_order_relaxed);
+
+    if (rate != 0.0)
+        loudnessHistoryData.setMeasurementDuration (static_cast<float> (static_cast<double> (measured) / rate));
+}
+
+void TessaroAudioProcessor::rampToOutputGain (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const float target = gainRatio.load (std::memory_order_relaxed);
+    const float start = lastGainRatio.load (std::memory_order_relaxed);
+
+    if (target == 1.0f && start == 1.0f)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+
+    // JUCE's ramp: linear in gain, the first sample at the start gain.
+    if (numSamples > 0)
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            buffer.applyGainRamp (channel, 0, numSamples, start, target);
+
+    lastGainRatio.store (target, std::memory_order_relaxed);
+}
