@@ -2,7 +2,7 @@
 
 namespace Vst2
 {
-#include <pluginterfaces/fst/aeffectx.h>
+#include <pluginterfaces/vst2.x/aeffectx.h>
 }
 
 #include <gtest/gtest.h>
@@ -198,6 +198,64 @@ TEST (Vst2Host, TheStereoBuildPassesAudioThroughWithTheAdjustmentGain)
     }
 
     host.dispatch (effMainsChanged, 0, 0);
+    host.close();
+}
+
+namespace
+{
+/** A speaker arrangement with room for its speakers (FST declares the array without a size). */
+struct Arrangement
+{
+    explicit Arrangement (int type, std::initializer_list<int> speakerTypes)
+        : storage (sizeof (VstSpeakerArrangement) + 16 * sizeof (VstSpeakerProperties))
+    {
+        auto& arrangement = get();
+        arrangement.type = type;
+        arrangement.numChannels = (int) speakerTypes.size();
+        int i = 0;
+
+        for (auto speakerType : speakerTypes)
+            arrangement.speakers[i++].type = speakerType;
+    }
+
+    VstSpeakerArrangement& get() { return *reinterpret_cast<VstSpeakerArrangement*> (storage.data()); }
+
+    std::vector<std::max_align_t> storage;
+};
+
+std::vector<int> speakerTypesOf (const VstSpeakerArrangement& arrangement)
+{
+    std::vector<int> types;
+
+    for (int i = 0; i < arrangement.numChannels; ++i)
+        types.push_back (arrangement.speakers[i].type);
+
+    return types;
+}
+} // namespace
+
+// Hosts speak the VST 2.4 interface's numbers: 5.1 is arrangement 15 with the speakers L R C LFE
+// Ls Rs numbered 1 to 6. The 6ch build must show its default layout that way and take a host's
+// 5.0 for what it is, or its LFE and surround weights would be wrong.
+TEST (Vst2Host, TheSurroundBuildUsesTheInterfaceSpeakerNumbers)
+{
+    Vst2TestHost host (ORVELON_PLUGIN_6CH);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    host.dispatch (effOpen);
+
+    VstSpeakerArrangement* input = nullptr;
+    VstSpeakerArrangement* output = nullptr;
+    ASSERT_NE (host.dispatch (effGetSpeakerArrangement, 0, (std::intptr_t) &input, &output), 0);
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->type, 15);
+    EXPECT_EQ (speakerTypesOf (*input), (std::vector<int> { 1, 2, 3, 4, 5, 6 }));
+
+    Arrangement fiveZeroIn (14, { 1, 2, 3, 5, 6 }), fiveZeroOut (14, { 1, 2, 3, 5, 6 });
+    EXPECT_NE (host.dispatch (effSetSpeakerArrangement, 0, (std::intptr_t) &fiveZeroIn.get(), &fiveZeroOut.get()), 0);
+    ASSERT_NE (host.dispatch (effGetSpeakerArrangement, 0, (std::intptr_t) &input, &output), 0);
+    EXPECT_EQ (input->type, 14);
+    EXPECT_EQ (speakerTypesOf (*input), (std::vector<int> { 1, 2, 3, 5, 6 }));
+
     host.close();
 }
 

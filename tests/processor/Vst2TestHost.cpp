@@ -2,7 +2,7 @@
 
 namespace Vst2
 {
-#include <pluginterfaces/fst/aeffectx.h>
+#include <pluginterfaces/vst2.x/aeffectx.h>
 }
 
 #include <dirent.h>

@@ -15,8 +15,9 @@ struct AEffect; // FST's effect structure (FST2VST names it AEffect)
 /** A minimal VST2 host for the tests, written against the FST headers: loads a plug-in library,
     creates one effect through its entry point and drives it as a host would.
 
-    FST declares VstSpeakerArrangement with a flexible speaker array; this host never passes
-    speaker arrangements, so nothing here depends on the classic fixed array of eight.
+    It includes the same VST2 headers as the plug-ins (FST with the interface's speaker numbers).
+    FST declares VstSpeakerArrangement with a flexible speaker array, so a host that passes one
+    must give it room for its speakers.
 */
 class Vst2TestHost
 {
