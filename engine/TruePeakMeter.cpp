@@ -1,5 +1,7 @@
 #include "engine/TruePeakMeter.h"
 
+#include <thread>
+
 #include "engine/LoudnessHistoryData.h"
 #include "engine/MeasurementTiming.h"
 
@@ -178,9 +180,18 @@ void TruePeakMeter::run()
         {
             const std::lock_guard<std::mutex> lock (configurationLock);
 
-            if (requestedGeneration == installedGeneration || threadShouldExit())
+            if (threadShouldExit())
             {
                 creatorListening = false;
+                return;
+            }
+
+            // The oversampler in use already matches the last request. A request can clear the
+            // flag just after an install of its own configuration; it is ready all the same.
+            if (requestedGeneration == installedGeneration)
+            {
+                creatorListening = false;
+                oversamplerReady.store (true, std::memory_order_release);
                 return;
             }
 
@@ -213,6 +224,14 @@ void TruePeakMeter::run()
             // A newer request makes this build useless; only the last one may be installed.
             if (generation == requestedGeneration)
             {
+                // A block that found the previous oversampler ready may still be measuring with it.
+                // Blocks that start from now on find the flag cleared and leave it alone, so once
+                // those in flight have ended, it can be replaced.
+                oversamplerReady.store (false);
+
+                while (processing.load() != 0)
+                    std::this_thread::yield();
+
                 std::swap (oversampler, built);
                 current = configuration;
                 sampleRate = rate;

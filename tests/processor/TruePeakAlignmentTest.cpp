@@ -19,18 +19,32 @@ TEST (TruePeakAlignment, EntriesGetThePeaksOfTheirOwnStepOnceTheMeterIsReady)
         auto processor = makeProcessor (twoChannels);
         processor->prepareToPlay (rate, blockSize);
 
-        run (*processor, 6.0, blockSize, rate,
-             [&] (juce::AudioBuffer<float>& buffer, juce::int64 start)
-             {
-                 for (int i = 0; i < buffer.getNumSamples(); ++i)
-                 {
-                     const auto position = start + i;
-                     const auto value = (position % 2 == 0 ? 1.0f : -1.0f) * levelOfStep (position / samplesPerStep);
+        // The first blocks follow prepareToPlay at once, as a host's do; then the meter gets the
+        // moment it needs, however busy the machine, and the stream goes on where it stopped.
+        const auto total = (juce::int64) (6.0 * rate);
+        const auto head = (juce::int64) (0.3 * rate) / blockSize * blockSize;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
 
-                     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                         buffer.setSample (channel, i, value);
-                 }
-             });
+        for (juce::int64 start = 0; start < total; start += blockSize)
+        {
+            if (start == head)
+                EXPECT_TRUE (processor->getTruePeakMeter().waitUntilReady (10000));
+
+            const int length = (int) std::min<juce::int64> (blockSize, total - start);
+            buffer.setSize (2, length, false, false, true);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto position = start + i;
+                const auto value = (position % 2 == 0 ? 1.0f : -1.0f) * levelOfStep (position / samplesPerStep);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, i, value);
+            }
+
+            processor->processBlock (buffer, midi);
+        }
 
         auto& history = processor->getLoudnessHistoryData();
         const auto numEntries = history.getNumEntries();
@@ -41,7 +55,7 @@ TEST (TruePeakAlignment, EntriesGetThePeaksOfTheirOwnStepOnceTheMeterIsReady)
         while (first < numEntries && history.getEntry (first).samplePeak == LoudnessHistoryData::neverWritten)
             ++first;
 
-        ASSERT_LT (first, 20u) << "the meter never started measuring";
+        ASSERT_LT (first, 5u) << "the meter never started measuring";
 
         for (size_t i = first; i + 1 < numEntries; ++i)
             EXPECT_FLOAT_EQ (history.getEntry (i).samplePeak, juce::Decibels::gainToDecibels (levelOfStep ((juce::int64) i)))

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the benchmark in Release and runs it.
+#   scripts/bench.sh [orvelon_engine_bench options, e.g. --runs 5 --minutes 10]
+# ORVELON_JOBS (default: nproc) sets the parallel build jobs.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+build_dir=build-bench-release
+jobs=${ORVELON_JOBS:-$(nproc)}
+
+bash scripts/install-deps.sh
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELON_BUILD_BENCH=ON
+cmake --build "$build_dir" --target orvelon_engine_bench -j "$jobs"
+"$build_dir/bench/orvelon_engine_bench" "$@"
