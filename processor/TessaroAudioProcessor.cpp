@@ -1,6 +1,7 @@
 #include "processor/TessaroAudioProcessor.h"
 
 #include "processor/ProcessorFactory.h"
+#include "processor/StateAttributes.h"
 
 namespace
 {
@@ -11,12 +12,18 @@ constexpr double automaticOversamplingMaximumError = 0.564;
 TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings)
     : juce::AudioProcessor (busesFor (buildSettings)), build (buildSettings)
 {
+    psrColours = StateAttributes::defaultPsrColours();
+    psrTextColours = StateAttributes::defaultPsrTextColours();
+
     setLatencySamples (0);
 
     createHostParameters();
 
-    // The settings file, the legacy start-up state and the start-up preset are applied here
-    // once the settings model and the preset store exist.
+    migrateLegacyStartupSetting();
+
+    // The factory presets take the settings in force now (the defaults, or the migrated state).
+    buildFactoryPresets();
+    selectStartupPreset();
 
     loudnessMeasurement.setGatedMeasurement (integratedMeasurementMethod != 1);
     loudnessMeasurement.setFreezeLraOnSilence (freezeLraOnSilence);
@@ -28,14 +35,20 @@ TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings
     truePeakMeter.setLoudnessHistoryData (&loudnessHistoryData);
     loudnessHistoryData.setPositionInfo (&positionInfo);
 
+    // The settings file's values win over those of the start-up preset.
+    readProgramWideSettings();
+
     // The engine's own defaults weigh channels by position (1, 1, 1, 1.41, 1.41, 0), which only
     // fits layouts that happen to put the surrounds fourth and fifth; the build's default layout
-    // is known now, so the engine starts with the weights of its channel types.
-    if (setNamesAndWeightsAutomatically)
-        updateAutomaticChannelNamesAndWeights();
+    // is known now, so the engine starts with the weights of its channel types (or the manual
+    // weights, when the start-up preset says so).
+    applyChannelWeightsInForce();
 
     if (sendMeasurementsAsAutomationData && ! pauseParameter->get())
+    {
         beginOutputGestures();
+        outputGesturesOpen = true;
+    }
 
     startTimer (50);
 }
@@ -44,9 +57,11 @@ TessaroAudioProcessor::~TessaroAudioProcessor()
 {
     stopTimer();
 
-    // Leaving the sync group belongs here once sync groups exist.
+    // Also when "syncGroup" was switched off less than a tick ago and the timer has not left
+    // yet: a member that stays counted would make the next joiner adopt stale group state.
+    synchroniser.leaveSyncGroup();
 
-    if (sendMeasurementsAsAutomationData && pauseParameter != nullptr && ! pauseParameter->get())
+    if (outputGesturesOpen)
         endOutputGestures();
 }
 
@@ -151,14 +166,6 @@ void TessaroAudioProcessor::changeProgramName (int, const juce::String&)
 {
 }
 
-void TessaroAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-}
-
-void TessaroAudioProcessor::setStateInformation (const void*, int)
-{
-}
-
 bool TessaroAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     if (build.maximumChannels <= 0)
@@ -175,14 +182,6 @@ void TessaroAudioProcessor::processorLayoutsChanged()
     // (5.1 to 6.0, say) changes the weights all the same.
     if (setNamesAndWeightsAutomatically)
         updateAutomaticChannelNamesAndWeights();
-}
-
-//==============================================================================
-void TessaroAudioProcessor::timerCallback()
-{
-    // The audio thread's parameter changes reach the host from here. The reactions to parameter
-    // and setting changes, the sync group and the automation outputs are still to come.
-    pendingNotifications.notifyHost (getParameters());
 }
 
 //==============================================================================

@@ -3,10 +3,17 @@
 #include "engine/LoudnessHistoryData.h"
 #include "engine/LoudnessMeasurement.h"
 #include "engine/TruePeakMeter.h"
+#include "offline/OfflineProcessor.h"
+#include "offline/ReportWriter.h"
 #include "processor/PendingParameterNotifications.h"
+#include "processor/PresetStore.h"
+#include "processor/ProgramSettingsFile.h"
+#include "processor/Synchroniser.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -80,8 +87,9 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** The host state (the "OrvelonState" element) comes with the settings model; until then the
-        processor stores nothing and ignores what it is given. */
+    /** The host state: the host-mode "OrvelonState" element in JUCE's XML-to-binary wrapper. A
+        block that holds no such element (another root, random bytes, a document beyond the
+        limits of StateXmlText) changes nothing. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -134,6 +142,14 @@ public:
     /** Sets "adjustmentTarget" to the target setting of the current adjustment type. [message thread] */
     void updateAdjustmentTarget();
 
+    /** The editor's reset action: pulses "reset" for 125 ms (the timer resets and tells the sync
+        group); a shown offline result is dismissed (pause off, time caption restored). [message thread] */
+    void triggerReset();
+
+    /** The editor's "adjust" action: pulses "adjust" for 125 ms; the timer runs the synchronised
+        adjustment. [message thread] */
+    void triggerAdjust();
+
     /** Fills the automatic channel names and weights from the input bus layout (an empty layout
         changes nothing) and, while setNamesAndWeightsAutomatically is on, hands the weights to
         the loudness engine. [message thread] */
@@ -170,6 +186,15 @@ public:
     LoudnessHistoryData& getLoudnessHistoryData() noexcept { return loudnessHistoryData; }
 
     //==============================================================================
+    // Sync group [message thread] ------------------------------------------------- begin
+
+    /** This instance's sync-group membership and adjustment-gain history (undo and redo). The
+        destructor leaves the group whatever the "syncGroup" parameter says by then. */
+    Synchroniser synchroniser { *this };
+
+    // Sync group ------------------------------------------------------------------ end
+
+    //==============================================================================
     // Host parameters, in host order (owned by the juce::AudioProcessor base)
 
     juce::AudioParameterBool* resetParameter = nullptr;
@@ -193,6 +218,57 @@ public:
     //==============================================================================
     // Settings, named after their "OrvelonState" attributes. Those the audio thread reads are
     // atomics; the others belong to the message thread.
+
+    // View tab
+    /** Size of the editor content in content pixels (the window is this times the interface size). */
+    int editorWidth = 1075;
+    int editorHeight = 455;
+    /** Bar width and adjustment-section width in pixels, both stored negated. */
+    int loudnessBarWidth = -42;
+    int adjustmentSectionWidth = -89;
+    /** Bottom and top of the visible loudness range, LUFS. */
+    int loudnessBarMinValue = -41;
+    int loudnessBarMaxValue = -14;
+    bool showIntegratedLoudnessHistory = true;
+    bool showLoudnessRangeHistory = true;
+    bool showShortTermLoudnessHistory = true;
+    bool showMomentaryLoudnessHistory = true;
+    bool showPsrHistory = false;
+    bool showTruePeakOverHistory = true;
+    bool showIntegratedLoudnessBar = true;
+    bool showLoudnessRangeBar = true;
+    bool showShortTermLoudnessBar = true;
+    bool showMomentaryLoudnessBar = true;
+    bool showPsrBar = false;
+    bool showPlrBar = false;
+    bool showMinimumPsr = true;
+    bool psrAndPlrFirst = false;
+    /** Row (0 ... 18) of the PSR/PLR zero line. */
+    int psrAndPlrZeroPosition = 9;
+    /** PSR/PLR scale in tenths; the state stores it divided by 10. */
+    int psrAndPlrScale = 60;
+    /** PSR reference line in LU; -0.1 means no line. */
+    double psrReference = -0.1;
+    /** PLR colour thresholds, LU. */
+    double plrHigh = 15.0;
+    double plrMiddle = 13.0;
+    double plrLow = 11.0;
+    bool showListViewer = false;
+    int listViewerHeight = 200;
+    /** A MeasurementId. */
+    int listViewerSortColumnId = 1;
+    bool listViewerSortForward = false;
+    /** Per list-viewer column, in the order of StateAttributes::listViewerColumns. */
+    std::array<bool, 10> listViewerColumnVisibility { true, true, true, true, true, true, true, false, true, true };
+    std::array<int, 10> listViewerColumnWidth { 103, 87, 87, 87, 87, 151, 199, 126, 87, 87 };
+    std::array<int, 10> listViewerColumnOrder { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    /** Visible time range of the history graph, seconds. */
+    int loudnessHistoryTimeRange = 30;
+    bool showTruePeak = true;
+    bool showMaximumShortTermLoudness = true;
+    bool showMaximumMomentaryLoudness = false;
+    /** LUFS level shown as 0 LU; 0 = absolute scale. */
+    int relativeScaleOffset = 0;
 
     // Targets and tolerances (LUFS, LU, dB TP)
     double integratedUpperTolerance = 0.5;
@@ -228,8 +304,12 @@ public:
     juce::StringArray automaticChannelNames { "Left", "Right", "Centre", "Left surround", "Right surround", "LFE" };
     std::vector<double> manualChannelWeights { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
     std::vector<double> automaticChannelWeights { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
+    /** The Surround settings show all 64 channels instead of the active ones. */
+    bool showIdleChannels = false;
 
-    // Sync tab: transport rules
+    // Sync tab ("syncGroup" is a host parameter)
+    bool showSyncInMainWindow = true;
+    // Transport rules
     std::atomic<bool> resetWhenPlaybackStarts { false };
     /** Reset at playback start only when the play head is at the start of the timeline. */
     std::atomic<bool> resetOnlyAtStart { false };
@@ -241,12 +321,265 @@ public:
         then pass unmeasured. */
     std::atomic<bool> offlineAnalysisRunning { false };
 
-    // Still to come: the remaining settings of the "OrvelonState" vocabulary (views, colours,
-    // list viewer) and the last-seen copies the timer compares them with, the program-wide
-    // settings file and its fields, the preset lists and preset state, the Synchroniser, the
-    // bool-parameter bump generator with triggerReset and triggerAdjust, the processor's
-    // multi-timer, the offline analysis and report workers with their progress and result fields,
-    // the audio format manager and the host type.
+    // Colours tab: texts as written (JUCE's Colour::toString form, or a literal's own case)
+    juce::String integratedLoudnessOverColour { "ffff0000" };
+    juce::String integratedLoudnessUpperToleranceColour { "ff008000" };
+    juce::String integratedLoudnessLowerToleranceColour { "ff008000" };
+    juce::String integratedLoudnessLowColour { "ffffc800" };
+    juce::String integratedLoudnessRelativeTextColour { "ff000000" };
+    juce::String integratedLoudnessOverTextColour { "ffff0000" };
+    juce::String integratedLoudnessUpperToleranceTextColour { "ff008000" };
+    juce::String integratedLoudnessLowerToleranceTextColour { "ff008000" };
+    juce::String integratedLoudnessLowTextColour { "ffffc800" };
+    /** JUCE's blue, darker (0.4f), with alpha 0.3f. */
+    juce::String loudnessRangeColour { "4c0000b6" };
+    juce::String loudnessRangeTextColour { "ffd3d3d3" };
+    juce::String shortTermLoudnessOverColour { "ff770035" };
+    juce::String shortTermLoudnessUpperToleranceColour { "ff007754" };
+    juce::String shortTermLoudnessLowerToleranceColour { "ff007754" };
+    juce::String shortTermLoudnessLowColour { "ff004977" };
+    juce::String shortTermLoudnessOverTextColour { "ffff0000" };
+    juce::String shortTermLoudnessUpperToleranceTextColour { "ffd3d3d3" };
+    juce::String shortTermLoudnessLowerToleranceTextColour { "ffd3d3d3" };
+    juce::String shortTermLoudnessLowTextColour { "ffd3d3d3" };
+    juce::String momentaryLoudnessColour { "ff211e80" };
+    juce::String momentaryLoudnessSumColour { "ff181658" };
+    juce::String momentaryLoudnessTextColour { "ffd3d3d3" };
+    juce::String truePeakColour { "ffd3d3d3" };
+    juce::String truePeakOverColour { "ffff0000" };
+    /** Bar and text colour for a PSR of i dB, 43 entries each. */
+    juce::StringArray psrColours;
+    juce::StringArray psrTextColours;
+    juce::String psrReferenceColour { "a4ffc800" };
+    juce::String plrHighColour { "ff008d1c" };
+    juce::String plrHighTextColour { "ffd3d3d3" };
+    juce::String plrMidHighColour { "ff04bd04" };
+    juce::String plrMidHighTextColour { "ffd3d3d3" };
+    juce::String plrMidLowColour { "ffffc800" };
+    juce::String plrMidLowTextColour { "ffd3d3d3" };
+    juce::String plrLowColour { "ffff7900" };
+    juce::String plrLowTextColour { "ffd3d3d3" };
+    juce::String mousePositionInfoColour { "80d3d3d3" };
+    juce::String linesColour { "ff373737" };
+    juce::String captionsColour { "ff7d7d7d" };
+    juce::String pauseColour { "ff5f9ea0" };
+    juce::String helpOnColour { "ffd3d3d3" };
+    juce::String helpOffColour { "ff555555" };
+    juce::String backgroundColour { "ff000000" };
+
+    // Tab locks: a locked tab keeps its settings when a preset is loaded. Kept in the host state
+    // and in the settings file.
+    bool lockViewTab = false;
+    bool lockColoursTab = false;
+    bool lockSurroundTab = false;
+    bool lockSyncTab = false;
+    bool lockMiscTab = false;
+
+    // Window and help flags of the host state
+    bool showFloatingSettingsWindow = false;
+    /** Position and size of the floating settings window (juce::ResizableWindow's state text). */
+    juce::String floatingSettingsWindowState;
+    bool showMousePositionInfo = true;
+
+    // Program-wide settings, kept only in the settings file
+    float interfaceSizeInPercent = 100.0f;
+    bool showOfflineAnalysisConfirmation = true;
+    bool automaticallyCheckForUpdates = true;
+    bool checkForBetaVersions = false;
+    bool showTooltip = true;
+    /** The file last handed to the offline analysis. */
+    juce::File lastOfflineMeasuredFile;
+
+    //==============================================================================
+    // State and settings file [message thread]
+
+    /** The "OrvelonState" element of every setting: with "presetName" when the name is not empty;
+        in host mode also the pause, enable-adjustment and gain parameters, the tab locks and the
+        window flags. */
+    juce::XmlElement createStateXml (const juce::String& presetName, bool hostMode) const;
+
+    /** Applies an "OrvelonState" element; null or another tag changes nothing. presetMode 0
+        applies every group; presetMode 1 (a preset chosen while running) skips the groups of
+        locked tabs. Values that are missing, not numbers or not finite keep the current setting;
+        numbers are clamped to their ranges and list counts to 64. */
+    void loadStateXml (const juce::XmlElement* state, int presetMode);
+
+    /** The program-wide settings file, read at construction. Every change goes through its
+        setValue or removeValue, which save at once and write only that change onto the file as
+        it is then, so other instances' changes survive. Beside it lies the user preset folder
+        (settingsFile.getUserPresetFolder(), a null File when there is no settings file). */
+    ProgramSettingsFile settingsFile;
+
+    //==============================================================================
+    // Presets [message thread] ------------------------------------------------------ begin
+    //
+    // User presets are "OrvelonState" files in the user preset folder (and its subfolders);
+    // factory presets are built in memory. One index space covers both: 0 ... U-1 the user
+    // presets, U ... U+F-1 the factory presets, each list sorted by name (PresetSorter).
+
+    /** U + F. */
+    int getNumPresets() const;
+    /** F: 62 once the factory presets are built. */
+    int getNumFactoryPresets() const;
+    /** The preset element at an index of the preset index space; null outside it. */
+    const juce::XmlElement* getPreset (int index) const;
+    /** max (0, requestedPresetIndex). */
+    int getCurrentPresetIndex() const;
+    /** Asks for the preset at index (the timer applies it); an index outside the list is ignored. */
+    void setCurrentPresetIndex (int index);
+    /** "presetName" of the preset at index; empty outside the list or for another tag. */
+    juce::String getPresetName (int index) const;
+    /** "readOnly" of the preset at requestedPresetIndex; true when that names no preset. */
+    bool isCurrentPresetReadOnly() const;
+
+    /** Saves the settings in force as a new user preset, in a new file directly in the user
+        preset folder named after the preset (made safe as a file name; " copy", " copy 2" ...
+        when taken), and selects it. The name stays as typed in "presetName". A failure (also: no
+        user preset folder) sets cantSavePreset; the preset then stays listed until the next
+        reload. */
+    void savePreset (const juce::String& name);
+    /** Writes the settings in force into the current user preset and the file it came from.
+        Nothing for a factory or read-only preset or without a selection. */
+    void replaceCurrentPreset();
+    /** Deletes the current user preset's file (the one it came from) and the preset; the
+        settings in force stay and nothing is selected. Nothing for a factory or read-only preset. */
+    void deleteCurrentPreset();
+    /** Deletes every user preset named exactly "startup", with its file. */
+    void deleteStartupPresets();
+    /** Replaces the user presets named "startup" by the settings in force. */
+    void saveAsStartupPreset();
+
+    /** Full path of the user preset folder beside the settings file; empty without a settings file. */
+    juce::String userPresetFolder() const;
+    /** The file a user preset was read from or saved to; a null juce::File for other indices. */
+    juce::File getUserPresetFile (int index) const;
+
+    /** Reads the user presets again (the whole folder tree, within the scan limits) and builds
+        the factory presets the first time, from the settings in force. Keeps both indices. */
+    void buildFactoryPresets();
+    /** Applies the user preset "startup", else the factory preset "AES AGOTTVS TD1006 streaming,
+        PSR and loudness", and selects it. Construction only. */
+    void selectStartupPreset();
+    /** When another preset was asked for than the one loaded, applies it in preset mode (locked
+        tabs keep their values) and marks it loaded. Returns whether it did. For the timer. */
+    bool applyRequestedPreset();
+
+    juce::OwnedArray<juce::XmlElement> userPresets;
+    juce::OwnedArray<juce::XmlElement> factoryPresets;
+    /** The preset asked for and the one last applied, in the preset index space; -1 for none. */
+    int requestedPresetIndex = -1;
+    int loadedPresetIndex = -1;
+    /** Set by the timer after a reload another instance caused; the editor clears it. */
+    bool presetsReloaded = false;
+    /** Writing or deleting a preset file failed; the editor shows cantSavePresetPath and clears it. */
+    bool cantSavePreset = false;
+    juce::String cantSavePresetPath;
+
+private:
+    juce::File userPresetFolderFile() const;
+    bool deleteUserPresetFile (int index);
+    void reportPresetFileFailure (const juce::File& file, const juce::String& fileName);
+    void markPresetsChanged();
+
+    PresetStore::UserPresetFiles userPresetFiles;
+
+public:
+    // Presets ------------------------------------------------------------------------ end
+
+    //==============================================================================
+    // Processor timer [message thread] ---------------------------------------------- begin
+
+    /** Tells the host that the plug-in's display data changed. */
+    void refreshHostDisplay();
+
+    /** A measurement reset from the message thread: done at once when no block is being
+        processed, else handed to the next block, which does it before it measures. The engines
+        are never reset while a block measures. [message thread] */
+    void requestMeasurementReset() noexcept;
+    bool isMeasurementResetPending() const noexcept { return measurementResetRequested.load (std::memory_order_relaxed); }
+
+    /** The true-peak limit in force, dB TP: truePeakTolerance when that is at most -0.001, else
+        minus the meter's worst-case under-reading. */
+    double getTruePeakLimit() const noexcept { return truePeakLimit.load (std::memory_order_relaxed); }
+
+    /** Ends the process-wide "presets changed" signal one second after this instance saw it. */
+    class MultiTimerForProcessor : public juce::MultiTimer
+    {
+    public:
+        explicit MultiTimerForProcessor (bool& flag) : presetsChanged (flag) {}
+        ~MultiTimerForProcessor() override { stopTimer (1); }
+        void timerCallback (int timerId) override;
+
+    private:
+        bool& presetsChanged;
+    };
+
+    MultiTimerForProcessor multiTimerForProcessor { synchroniser.getPresetsChangedFlag() };
+
+    /** Turns a button press into a 125 ms pulse of a bool parameter (the "reset" and "adjust"
+        actions), so the timer sees a rising edge and a host can record the press. */
+    class BoolParameterBumpGenerator : public juce::MultiTimer
+    {
+    public:
+        static constexpr int pulseMs = 125;
+
+        ~BoolParameterBumpGenerator() override;
+        /** Sets the parameter to true with a gesture and back to false after pulseMs; a second
+            bump during a pulse lengthens it. Nothing for null. */
+        void bumpParameter (juce::AudioParameterBool* parameter);
+        /** Ends the pulse of the parameter with this index. */
+        void timerCallback (int timerId) override;
+
+    private:
+        /** Indexed by the parameter's index in the processor; not owned. */
+        std::vector<juce::AudioParameterBool*> parameters = std::vector<juce::AudioParameterBool*> (5, nullptr);
+    };
+
+    BoolParameterBumpGenerator boolParameterBumpGenerator;
+
+private:
+    void carryOutRequestedReset() noexcept;
+    void updateGainRatioFromTimer();
+    void recomputeTruePeakLimit() noexcept;
+    void sendMeasurementsToHost();
+
+    std::atomic<bool> measurementResetRequested { false };
+    // The hand-over of message-thread resets: each side raises its flag before it looks at the
+    // other's (sequentially consistent), so the two never work on the engines at the same time.
+    std::atomic<bool> audioBlockRunning { false };
+    std::atomic<bool> messageThreadResetting { false };
+    /** The nine output parameters hold a change gesture open (automation output on, not paused). */
+    bool outputGesturesOpen = false;
+    void followOutputGestures();
+    std::atomic<double> truePeakLimit { -1.0 };
+
+    // What the timer last acted on, per watched item.
+    bool lastReset = false;
+    bool lastPause = false;
+    bool lastAdjust = false;
+    int lastAdjustmentType = 0;
+    bool lastEnableAdjustment = false;
+    float lastAdjustmentGain = 0.0f;
+    int lastSyncGroup = 0;
+    double lastIntegratedTarget = -24.0;
+    double lastShortTermUpperTolerance = 5.0;
+    double lastShortTermTarget = -24.0;
+    double lastTruePeakTolerance = -1.0;
+    bool lastSetNamesAndWeightsAutomatically = true;
+    bool lastAutomaticOversampling = true;
+    int lastIntegratedMeasurementMethod = 2;
+    int lastPsrMeasurementMethod = 3;
+    bool lastFreezeLraOnSilence = true;
+    bool lastSendMeasurementsAsAutomationData = false;
+    bool lastPresetsChanged = synchroniser.getPresetsChangedFlag();
+    // Values last sent to the two 100 ms peak outputs, before clamping.
+    float lastPeak100msSent = -120.0f;
+    float lastTruePeak100msSent = -120.0f;
+
+public:
+    // Processor timer ------------------------------------------------------------------ end
+
+    // Still to come: triggerReset and triggerAdjust, the host type.
 
 private:
     enum class CallingThread
@@ -268,6 +601,16 @@ private:
     void rampToOutputGain (juce::AudioBuffer<float>& buffer) noexcept;
 
     void adjustToTarget (CallingThread thread) noexcept;
+
+    bool isStandaloneBuild() const noexcept { return build.maximumChannels <= 0; }
+    /** Hands the loudness engine the weights in force: those of the bus layout while channels are
+        named and weighted automatically, else the manual ones. */
+    void applyChannelWeightsInForce();
+    /** Applies an "OrvelonState" element left in the settings file by older versions, keeps it as
+        the user preset "startup" and removes it from the file. */
+    void migrateLegacyStartupSetting();
+    /** Reads the program-wide settings into their fields and last-seen copies. */
+    void readProgramWideSettings();
     void setParameterValue (juce::RangedAudioParameter& parameter, float value, CallingThread thread) noexcept;
     float gainRatioInDecibels() const noexcept;
     float gainAtResetInDecibels() const noexcept;
@@ -296,6 +639,20 @@ private:
     // Values the processor timer compares with to see a change.
     float lastAdjustmentTarget = -16.0f;
     int lastOversamplingExponent = 0;
+    // ... of the program-wide settings: what the settings file held at construction.
+    float lastInterfaceSizeInPercent = 100.0f;
+    bool lastLockViewTab = false;
+    bool lastLockColoursTab = false;
+    bool lastLockSurroundTab = false;
+    bool lastLockSyncTab = false;
+    bool lastLockMiscTab = false;
+    bool lastShowOfflineAnalysisConfirmation = true;
+    bool lastAutomaticallyCheckForUpdates = true;
+    bool lastCheckForBetaVersions = false;
+    bool lastShowFloatingSettingsWindow = false;
+    juce::String lastFloatingSettingsWindowState;
+    bool lastShowTooltip = true;
+    bool lastShowMousePositionInfo = true;
 
     // Message thread only.
     double lastPreparedSampleRate = 0.0;
@@ -308,6 +665,106 @@ private:
     LoudnessHistoryData loudnessHistoryData { &gainRatio, &timeCaptionMode, &measureTruePeak };
     LoudnessMeasurement loudnessMeasurement;
     TruePeakMeter truePeakMeter;
+
+    //==============================================================================
+    // Offline analysis and reports ---------------------------------------------------- begin
+    //
+    // Declared after the engines, so the two workers are destroyed first: their destructors stop
+    // their threads (waiting up to 1000 ms each) while everything those threads use still exists.
+    //
+    // The workers cannot measure files or write reports yet: startOfflineAnalysis and
+    // startWritingReport return false and change nothing but the remembered file.
+
+public:
+    /** Registers the formats the offline analysis reads, in this order: WAV (the default format),
+        AIFF, FLAC, Ogg Vorbis, MP3. Only the first call registers; any later one returns at once,
+        also while the first is still running, so wait for areAudioFormatsRegistered.
+        [any thread; the offline-analysis dialog calls it on a thread of its own] */
+    void registerAudioFormats();
+
+    /** True once registerAudioFormats has added the last format, never before. [any thread] */
+    bool areAudioFormatsRegistered() const noexcept;
+
+    /** The registered formats, to make file readers with; null until areAudioFormatsRegistered is
+        true, so no one reads the manager while it is being filled. [any thread] */
+    juce::AudioFormatManager* getAudioFormatManager() noexcept;
+
+    /** Remembers the file in lastOfflineMeasuredFile and in the settings file (saved at once,
+        before anything else happens), clears offlineAnalysisCancelled and asks the offline worker
+        to analyse the file. Returns true when the analysis will run: offlineAnalysisRunning is
+        then true until the worker's thread ends. Returns false when it cannot run; live measuring
+        then goes on and the history is left as it is. [message thread] */
+    bool startOfflineAnalysis (const juce::File& file);
+
+    /** Asks a running analysis to stop and sets offlineAnalysisCancelled at once;
+        offlineAnalysisRunning falls when the thread has stopped. Without a running analysis only
+        offlineAnalysisCancelled changes. [message thread] */
+    void cancelOfflineAnalysis();
+
+    /** Asks the report worker to write the report to exactly this file. Returns true when it
+        started; false, with no file written and reportProgress left as it was, when no report can
+        be written. [message thread] */
+    bool startWritingReport (const juce::File& file);
+
+    /** Asks the report worker to stop without writing the file; nothing when no report is being
+        written. [message thread] */
+    void cancelWritingReport();
+
+    /** What the offline analysis measured a file with, for the report. */
+    struct AnalysedFile
+    {
+        double offlineFileSampleRate = 0.0;
+        int offlineFileNumChannels = 0;
+        /** The channel weights in force for the file. */
+        std::vector<double> offlineFileChannelWeights;
+        /** The channel names in force for the file, as one text. */
+        juce::String offlineFileChannelNames;
+        /** integratedMeasurementMethod in force for the file. */
+        int offlineFileIntegratedMeasurementMethod = 0;
+        int offlineFileOversamplingExponent = 2;
+    };
+
+    /** A consistent copy of the analysed-file description; the initial values while no file was
+        analysed. [any thread, short lock] */
+    AnalysedFile getAnalysedFile() const;
+    /** Set by the analysis thread when it starts measuring a readable file. [any thread, short lock] */
+    void setAnalysedFile (const AnalysedFile& description);
+    /** Back to the initial values, when measuring live resumes. [any thread, short lock] */
+    void clearAnalysedFile();
+
+    /** The message of the last failed report write; empty when none waits. [any thread, short lock] */
+    juce::String getReportErrorText() const;
+    /** Set by the report thread when it cannot write its file. [any thread, short lock] */
+    void setReportErrorText (const juce::String& text);
+    /** The waiting message, which is cleared in the same step, so it is shown once. [any thread,
+        short lock] */
+    juce::String takeReportErrorText();
+
+    /** The running analysis was cancelled by the user; cleared by the next start. */
+    std::atomic<bool> offlineAnalysisCancelled { false };
+    /** 0 ... 1, written by the analysis thread. */
+    std::atomic<double> offlineAnalysisProgress { 0.0 };
+    /** The history holds the result of an analysed file rather than live audio; set by the
+        analysis thread when it measured a whole file. */
+    std::atomic<bool> offlineResultShown { false };
+    /** 0 idle, between 0 and 1 while a report is written, 1 or more when it is done. */
+    std::atomic<double> reportProgress { 0.0 };
+
+private:
+    juce::AudioFormatManager audioFormatManager;
+    std::atomic<bool> audioFormatRegistrationStarted { false };
+    std::atomic<bool> audioFormatsRegistered { false };
+
+    // Guards the hand-over of the analysed-file description and the report error text between
+    // the worker threads and the message thread. Never taken by the audio thread.
+    mutable juce::CriticalSection offlineHandOverLock;
+    AnalysedFile analysedFile;
+    juce::String reportErrorText;
+
+    OfflineProcessor offlineProcessor { *this };
+    ReportWriter reportWriter { *this };
+
+    // Offline analysis and reports ------------------------------------------------------ end
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroAudioProcessor)
 };

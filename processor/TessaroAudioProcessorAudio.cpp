@@ -7,6 +7,14 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // While the message thread resets the engines this block passes unmeasured; a reset it
+    // handed over happens here, before anything measures.
+    audioBlockRunning.store (true);
+    const bool enginesBusy = messageThreadResetting.load();
+
+    if (! enginesBusy)
+        carryOutRequestedReset();
+
     const int numSamples = buffer.getNumSamples();
     lastBlockSize.store (numSamples, std::memory_order_relaxed);
 
@@ -21,16 +29,19 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (inputGain != 1.0f && numSamples > 0)
         buffer.applyGain (inputGain);
 
-    followTransport (numSamples);
+    if (! enginesBusy)
+        followTransport (numSamples);
 
     ticksSinceLastBlock.store (0, std::memory_order_relaxed);
 
     const bool paused = pauseParameter != nullptr && pauseParameter->get();
 
-    if (! paused && ! offlineAnalysisRunning.load (std::memory_order_relaxed))
+    if (! paused && ! enginesBusy && ! offlineAnalysisRunning.load (std::memory_order_relaxed))
         measure (buffer);
 
     rampToOutputGain (buffer);
+
+    audioBlockRunning.store (false);
 }
 
 void TessaroAudioProcessor::applyChannelMutes (juce::AudioBuffer<float>& buffer) noexcept

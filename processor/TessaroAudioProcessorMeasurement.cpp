@@ -135,6 +135,25 @@ void TessaroAudioProcessor::resetMeasurement() noexcept
         resetIndicatorTicks.store (1, std::memory_order_relaxed);
 }
 
+void TessaroAudioProcessor::triggerReset()
+{
+    boolParameterBumpGenerator.bumpParameter (resetParameter);
+
+    if (! offlineResultShown.load())
+        return;
+
+    if (pauseParameter != nullptr && pauseParameter->get())
+        setParameterValue (*pauseParameter, 0.0f, CallingThread::message);
+
+    timeCaptionMode.store (offlineProcessor.getSavedTimeCaptionMode());
+    offlineResultShown.store (false);
+}
+
+void TessaroAudioProcessor::triggerAdjust()
+{
+    boolParameterBumpGenerator.bumpParameter (adjustParameter);
+}
+
 void TessaroAudioProcessor::adjustToTarget()
 {
     adjustToTarget (CallingThread::message);

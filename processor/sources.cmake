@@ -1,7 +1,19 @@
 set(ORVELON_PROCESSOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AutomaticChannelWeights.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FactoryPresets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PendingParameterNotifications.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramSettingsFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StateAttributes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StateXmlText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SyncGroupTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Synchroniser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorAudio.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorMeasurement.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorParameters.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorOffline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorParameters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorPresets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorProgramSettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorTimer.cpp)

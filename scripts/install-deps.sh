@@ -17,6 +17,8 @@ packages=(
     libgtest-dev libbenchmark-dev libebur128-dev
     # a display server for GUI tests
     xvfb xauth
+    # a real host for the plug-ins: Ardour, driven headless by its Lua session tool ardour7-lua
+    ardour
 )
 
 # One dpkg-query for all packages keeps a run with nothing to do at a fraction of a second.

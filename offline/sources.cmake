@@ -1,0 +1,3 @@
+set(ORVELON_OFFLINE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/OfflineProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportWriter.cpp)

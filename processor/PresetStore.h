@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+/** Orders presets by their "presetName": case-insensitive, numbers inside names by value
+    ("Target I-12" before "Target I-14", "+9" before "+18"); equal names by their "ID". A null
+    element compares equal to everything. For juce::OwnedArray::sort. */
+struct PresetSorter
+{
+    static int compareElements (const juce::XmlElement* first, const juce::XmlElement* second) noexcept;
+};
+
+/** The file side of the user presets: how a preset name becomes a file name, where a new preset
+    file may go, reading the preset folder and writing a preset file.
+
+    Everything a preset name can contain is kept out of the path: a preset file is only ever
+    created directly inside the user preset folder, whatever its name says. [message thread]
+*/
+namespace PresetStore
+{
+/** File name stem used when a preset name leaves nothing usable. */
+inline constexpr const char* neutralFileNameStem = "Preset";
+
+/** Longest file name stem in UTF-8 bytes; leaves room for " copy <n>.xml" within the 255 bytes
+    a file name may have. */
+constexpr int maximumFileNameStemBytes = 200;
+
+/** Line wrap of a file written by savePreset (one attribute per line) and by replaceCurrentPreset. */
+constexpr int savedPresetLineWrap = 2;
+constexpr int replacedPresetLineWrap = 60;
+
+/** The file name stem for a preset name: path separators, characters that some file systems do
+    not allow (\ / : * ? " < > |) and control characters become "_", leading dots and blanks and
+    trailing blanks are dropped, and the result is cut to maximumFileNameStemBytes; an empty
+    result becomes neutralFileNameStem. Never ".", "..", empty, or containing a separator. */
+juce::String fileNameStemFor (const juce::String& presetName);
+
+/** True when something (a file, a folder, a link, even a dangling one) already has this path. */
+bool isTaken (const juce::File& path);
+
+/** The file a new preset of this name is saved to: stem + ".xml", else stem + " copy.xml", else
+    stem + " copy 2.xml", " copy 3.xml" ..., the first whose path is free. Always directly inside
+    `folder`. A null juce::File when `folder` is null or no free name turns up within a few
+    thousand copies. */
+juce::File findFreePresetFile (const juce::File& folder, const juce::String& presetName);
+
+/** True when `file` lies inside `folder` (at any depth) and neither it nor any folder between
+    them is a symbolic link, so that writing or deleting it cannot reach outside `folder`. */
+bool isSafelyInside (const juce::File& file, const juce::File& folder);
+
+/** Writes a preset element as a UTF-8 XML document without DTD. False when it failed. */
+bool writePresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength);
+
+/** How far the preset folder scan goes. The defaults are far beyond any real preset collection;
+    they only keep a damaged or hostile folder from taking unbounded time or memory. */
+struct ScanLimits
+{
+    /** Folder levels below the preset folder that are still searched. */
+    int maximumDepth = 8;
+    /** Directory entries looked at in total. */
+    int maximumEntries = 20000;
+    /** Preset files read. */
+    int maximumFiles = 2000;
+    /** Larger files are not presets (a preset with 64 named channels is some 30 kB). */
+    juce::int64 maximumFileBytes = 1 << 20;
+};
+
+struct ScannedPreset
+{
+    std::unique_ptr<juce::XmlElement> element;
+    /** The file it was read from. */
+    juce::File file;
+};
+
+/** Reads every "*.xml" file in `folder` and, recursively, in its subfolders, and returns those
+    whose root element is "OrvelonState", in no particular order. Symbolic links (to files or
+    folders), files other than regular files, files larger than the limit, documents with a DTD
+    and files that do not parse are skipped without a message. An absent folder gives nothing. */
+std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits = {});
+
+/** Which file each user preset element was read from or saved to. Kept beside the elements (a
+    juce::XmlElement has nothing but attributes, and the path must never end up in a file). */
+class UserPresetFiles
+{
+public:
+    void remember (const juce::XmlElement* element, const juce::File& file);
+    void forget (const juce::XmlElement* element);
+    /** A null juce::File for an element that has no file. */
+    juce::File fileOf (const juce::XmlElement* element) const;
+    void clear();
+
+private:
+    std::map<const juce::XmlElement*, juce::File> files;
+};
+} // namespace PresetStore

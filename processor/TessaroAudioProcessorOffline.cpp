@@ -1,0 +1,104 @@
+#include "processor/TessaroAudioProcessor.h"
+
+// The processor's side of offline analysis and reports: the audio formats the analysis reads
+// files with, the calls of the editor's dialogs, and the values the worker threads hand over.
+
+void TessaroAudioProcessor::registerAudioFormats()
+{
+    // The dialog registers on a thread of its own; a second registration would grow the manager
+    // under a reader that already trusts it, so only the first call registers.
+    if (audioFormatRegistrationStarted.exchange (true, std::memory_order_acq_rel))
+        return;
+
+    audioFormatManager.registerFormat (new juce::WavAudioFormat(), true);
+    audioFormatManager.registerFormat (new juce::AiffAudioFormat(), false);
+    audioFormatManager.registerFormat (new juce::FlacAudioFormat(), false);
+    audioFormatManager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+    audioFormatManager.registerFormat (new juce::MP3AudioFormat(), false);
+
+    // Publishes the complete list: whoever sees the flag sees all five formats.
+    audioFormatsRegistered.store (true, std::memory_order_release);
+}
+
+bool TessaroAudioProcessor::areAudioFormatsRegistered() const noexcept
+{
+    return audioFormatsRegistered.load (std::memory_order_acquire);
+}
+
+juce::AudioFormatManager* TessaroAudioProcessor::getAudioFormatManager() noexcept
+{
+    return areAudioFormatsRegistered() ? &audioFormatManager : nullptr;
+}
+
+bool TessaroAudioProcessor::startOfflineAnalysis (const juce::File& file)
+{
+    // The file is remembered even when it turns out to be unreadable: the dialog offers it again.
+    lastOfflineMeasuredFile = file;
+    settingsFile.setValue ("lastOfflineMeasuredFile", file.getFullPathName());
+
+    offlineAnalysisCancelled.store (false, std::memory_order_relaxed);
+
+    // Live measuring stops only for an analysis that will really run; raising the flag first and
+    // dropping it after a refusal would let a live block pass unmeasured in between. The worker
+    // starts its thread (which clears the flag at its end) only after this call has returned.
+    if (! offlineProcessor.startOfflineAnalysis (file))
+        return false;
+
+    offlineAnalysisRunning.store (true, std::memory_order_relaxed);
+    return true;
+}
+
+void TessaroAudioProcessor::cancelOfflineAnalysis()
+{
+    offlineProcessor.cancel();
+    offlineAnalysisCancelled.store (true, std::memory_order_relaxed);
+}
+
+bool TessaroAudioProcessor::startWritingReport (const juce::File& file)
+{
+    return reportWriter.startWriting (file);
+}
+
+void TessaroAudioProcessor::cancelWritingReport()
+{
+    reportWriter.cancel();
+}
+
+TessaroAudioProcessor::AnalysedFile TessaroAudioProcessor::getAnalysedFile() const
+{
+    const juce::ScopedLock lock (offlineHandOverLock);
+    return analysedFile;
+}
+
+void TessaroAudioProcessor::setAnalysedFile (const AnalysedFile& description)
+{
+    // Copied outside the lock, so the lock is held only for the swap.
+    auto copy = description;
+    const juce::ScopedLock lock (offlineHandOverLock);
+    std::swap (analysedFile, copy);
+}
+
+void TessaroAudioProcessor::clearAnalysedFile()
+{
+    setAnalysedFile ({});
+}
+
+juce::String TessaroAudioProcessor::getReportErrorText() const
+{
+    const juce::ScopedLock lock (offlineHandOverLock);
+    return reportErrorText;
+}
+
+void TessaroAudioProcessor::setReportErrorText (const juce::String& text)
+{
+    const juce::ScopedLock lock (offlineHandOverLock);
+    reportErrorText = text;
+}
+
+juce::String TessaroAudioProcessor::takeReportErrorText()
+{
+    juce::String text;
+    const juce::ScopedLock lock (offlineHandOverLock);
+    std::swap (text, reportErrorText);
+    return text;
+}

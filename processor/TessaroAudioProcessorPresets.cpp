@@ -1,0 +1,249 @@
+#include "processor/TessaroAudioProcessor.h"
+
+#include "processor/FactoryPresets.h"
+
+// The preset store: user presets read from and written to the user preset folder, the factory
+// presets built in memory, and one index space over both (user presets first, each list sorted
+// by name). Everything here runs on the message thread.
+
+namespace
+{
+const juce::String startupPresetName { "startup" };
+}
+
+int TessaroAudioProcessor::getNumPresets() const
+{
+    return userPresets.size() + factoryPresets.size();
+}
+
+int TessaroAudioProcessor::getNumFactoryPresets() const
+{
+    return factoryPresets.size();
+}
+
+int TessaroAudioProcessor::getCurrentPresetIndex() const
+{
+    return juce::jmax (0, requestedPresetIndex);
+}
+
+void TessaroAudioProcessor::setCurrentPresetIndex (int index)
+{
+    if (index >= 0 && index < getNumPresets())
+        requestedPresetIndex = index;
+}
+
+const juce::XmlElement* TessaroAudioProcessor::getPreset (int index) const
+{
+    if (index >= 0 && index < userPresets.size())
+        return userPresets[index];
+
+    if (index >= userPresets.size() && index < getNumPresets())
+        return factoryPresets[index - userPresets.size()];
+
+    return nullptr;
+}
+
+juce::String TessaroAudioProcessor::getPresetName (int index) const
+{
+    const auto* preset = getPreset (index);
+
+    if (preset == nullptr || ! preset->hasTagName ("OrvelonState"))
+        return {};
+
+    return preset->getStringAttribute ("presetName");
+}
+
+bool TessaroAudioProcessor::isCurrentPresetReadOnly() const
+{
+    const auto* preset = getPreset (requestedPresetIndex);
+    return preset == nullptr || preset->getBoolAttribute ("readOnly", false);
+}
+
+juce::File TessaroAudioProcessor::getUserPresetFile (int index) const
+{
+    return index >= 0 && index < userPresets.size() ? userPresetFiles.fileOf (userPresets[index]) : juce::File();
+}
+
+juce::String TessaroAudioProcessor::userPresetFolder() const
+{
+    return settingsFile.getUserPresetFolder().getFullPathName();
+}
+
+juce::File TessaroAudioProcessor::userPresetFolderFile() const
+{
+    // Without a settings file there is no folder, and no file operation may fall back on a path
+    // of its own (an empty folder path would put the files at the root of the file system).
+    const auto folder = userPresetFolder();
+    return folder.isNotEmpty() && juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
+}
+
+void TessaroAudioProcessor::markPresetsChanged()
+{
+    // Every instance of this build in the process reloads its lists when it sees the flag.
+    synchroniser.getPresetsChangedFlag() = true;
+}
+
+void TessaroAudioProcessor::reportPresetFileFailure (const juce::File& file, const juce::String& fileName)
+{
+    cantSavePreset = true;
+    cantSavePresetPath = file != juce::File() ? file.getFullPathName() : fileName;
+}
+
+//==============================================================================
+void TessaroAudioProcessor::savePreset (const juce::String& name)
+{
+    const auto folder = userPresetFolderFile();
+    const auto file = PresetStore::findFreePresetFile (folder, name);
+    const auto fileName = file != juce::File() ? file.getFileName() : PresetStore::fileNameStemFor (name) + ".xml";
+
+    auto element = std::make_unique<juce::XmlElement> (createStateXml (name, false));
+    element->setAttribute ("applicationName", "Orvelon");
+    element->setAttribute ("fileName", fileName);
+
+    // Selected at once and marked loaded, so the timer does not apply what is already in force.
+    auto* preset = userPresets.add (element.release());
+    PresetSorter sorter;
+    userPresets.sort (sorter, true);
+    loadedPresetIndex = requestedPresetIndex = userPresets.indexOf (preset);
+
+    if (file == juce::File())
+    {
+        // No folder known, or no free file name: nothing is written anywhere. The preset stays
+        // in the list until the next reload, as after a failed write.
+        reportPresetFileFailure (folder != juce::File() ? folder.getChildFile (fileName) : juce::File(), fileName);
+        return;
+    }
+
+    userPresetFiles.remember (preset, file);
+    markPresetsChanged();
+
+    if (folder.createDirectory().failed()
+        || ! PresetStore::writePresetFile (*preset, file, PresetStore::savedPresetLineWrap))
+        reportPresetFileFailure (file, fileName);
+}
+
+void TessaroAudioProcessor::replaceCurrentPreset()
+{
+    const int index = getCurrentPresetIndex();
+
+    // The save dialog offers this only for a writable user preset; requests for anything else
+    // (a factory or read-only preset, or no selection at all) change nothing.
+    if (index >= userPresets.size() || isCurrentPresetReadOnly())
+        return;
+
+    const auto* old = userPresets[index];
+    const auto name = old->getStringAttribute ("presetName");
+    const auto fileName = old->getStringAttribute ("fileName");
+    const auto file = userPresetFiles.fileOf (old);
+
+    auto* element = new juce::XmlElement (createStateXml (name, false));
+    userPresetFiles.forget (old);
+    userPresets.set (index, element, true);
+    userPresetFiles.remember (element, file);
+
+    // The file the preset came from, wherever in the folder that is; never a file of the same
+    // name elsewhere.
+    if (! PresetStore::isSafelyInside (file, userPresetFolderFile())
+        || ! PresetStore::writePresetFile (*element, file, PresetStore::replacedPresetLineWrap))
+        reportPresetFileFailure (file, fileName);
+
+    element->setAttribute ("fileName", fileName);
+}
+
+bool TessaroAudioProcessor::deleteUserPresetFile (int index)
+{
+    const auto* preset = userPresets[index];
+    const auto file = userPresetFiles.fileOf (preset);
+
+    if (! PresetStore::isSafelyInside (file, userPresetFolderFile()) || ! file.existsAsFile() || ! file.deleteFile())
+    {
+        reportPresetFileFailure (file, preset->getStringAttribute ("fileName"));
+        return false;
+    }
+
+    userPresetFiles.forget (preset);
+    userPresets.remove (index, true);
+    markPresetsChanged();
+    return true;
+}
+
+void TessaroAudioProcessor::deleteCurrentPreset()
+{
+    if (isCurrentPresetReadOnly() || requestedPresetIndex < 0 || requestedPresetIndex >= userPresets.size())
+        return;
+
+    // The settings in force stay as they are; only the selection goes.
+    if (deleteUserPresetFile (requestedPresetIndex))
+        loadedPresetIndex = requestedPresetIndex = -1;
+}
+
+void TessaroAudioProcessor::deleteStartupPresets()
+{
+    for (int i = userPresets.size(); --i >= 0;)
+        if (userPresets[i]->getStringAttribute ("presetName") == startupPresetName)
+            deleteUserPresetFile (i);
+}
+
+void TessaroAudioProcessor::saveAsStartupPreset()
+{
+    deleteStartupPresets();
+    savePreset (startupPresetName);
+}
+
+//==============================================================================
+void TessaroAudioProcessor::buildFactoryPresets()
+{
+    userPresetFiles.clear();
+    userPresets.clear();
+
+    for (auto& scanned : PresetStore::scanPresetFolder (userPresetFolderFile()))
+    {
+        scanned.element->setAttribute ("fileName", scanned.file.getFileName());
+        userPresetFiles.remember (scanned.element.get(), scanned.file);
+        userPresets.add (scanned.element.release());
+    }
+
+    PresetSorter sorter;
+    userPresets.sort (sorter, true);
+
+    if (factoryPresets.isEmpty())
+    {
+        FactoryPresets::build (factoryPresets, createStateXml (FactoryPresets::basePresetName, false),
+                               truePeakTolerance);
+        factoryPresets.sort (sorter, true);
+    }
+}
+
+void TessaroAudioProcessor::selectStartupPreset()
+{
+    for (int i = 0; i < userPresets.size(); ++i)
+    {
+        if (userPresets[i]->getStringAttribute ("presetName") == startupPresetName)
+        {
+            loadStateXml (userPresets[i], 0);
+            loadedPresetIndex = requestedPresetIndex = i;
+            return;
+        }
+    }
+
+    for (int j = 0; j < factoryPresets.size(); ++j)
+    {
+        if (factoryPresets[j]->getStringAttribute ("presetName") == FactoryPresets::startupPresetName)
+        {
+            loadStateXml (factoryPresets[j], 0);
+            loadedPresetIndex = requestedPresetIndex = userPresets.size() + j;
+            return;
+        }
+    }
+}
+
+bool TessaroAudioProcessor::applyRequestedPreset()
+{
+    if (requestedPresetIndex == loadedPresetIndex)
+        return false;
+
+    // Preset mode: the locked settings tabs keep their values.
+    loadStateXml (getPreset (requestedPresetIndex), 1);
+    loadedPresetIndex = requestedPresetIndex;
+    return true;
+}

@@ -1,0 +1,497 @@
+#include "processor/TessaroAudioProcessor.h"
+
+// The processor's 50 ms tick on the message thread. Every watched item is compared with the copy
+// of the value the tick last acted on ("last..."); a difference is carried to the engines, the
+// sync group, the settings file or the preset store, and the copy is updated first.
+//
+// Resetting the engines is done here only while no block is being processed; otherwise it is
+// handed to the next block (requestMeasurementReset).
+
+namespace
+{
+// Worst-case true-peak under-reading that the automatic oversampling choice allows, dB.
+constexpr double automaticOversamplingError = 0.564;
+// Above this the true-peak tolerance means "as high as the oversampling error allows".
+constexpr double automaticTruePeakTolerance = -0.001;
+// Ticks without a block after which the audio thread counts as stopped.
+constexpr int ticksWithoutBlockForIdle = 2;
+constexpr int presetsChangedTimerId = 1;
+constexpr int presetsChangedSignalMs = 1000;
+
+// An assignment that changes nothing is skipped, gesture and all: hosts may record an empty
+// gesture as an undo step.
+void assignWithGesture (juce::RangedAudioParameter* parameter, float value)
+{
+    if (parameter == nullptr || parameter->getValue() == parameter->convertTo0to1 (value))
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    parameter->endChangeGesture();
+}
+
+// The float parameter's assignment, which tells the host only about a real change.
+void assignOutput (juce::AudioParameterFloat* parameter, float value)
+{
+    if (parameter != nullptr)
+        *parameter = value;
+}
+} // namespace
+
+//==============================================================================
+void TessaroAudioProcessor::requestMeasurementReset() noexcept
+{
+    measurementResetRequested.store (true);
+    messageThreadResetting.store (true);
+
+    // A block that starts from here on sees our flag and leaves the engines alone.
+    if (! audioBlockRunning.load())
+        carryOutRequestedReset();
+
+    messageThreadResetting.store (false);
+}
+
+void TessaroAudioProcessor::carryOutRequestedReset() noexcept
+{
+    if (measurementResetRequested.load (std::memory_order_relaxed)
+        && measurementResetRequested.exchange (false, std::memory_order_relaxed))
+        resetMeasurement();
+}
+
+void TessaroAudioProcessor::refreshHostDisplay()
+{
+    updateHostDisplay();
+}
+
+void TessaroAudioProcessor::MultiTimerForProcessor::timerCallback (int timerId)
+{
+    if (timerId != presetsChangedTimerId)
+        return;
+
+    presetsChanged = false;
+    stopTimer (presetsChangedTimerId);
+}
+
+//==============================================================================
+void TessaroAudioProcessor::recomputeTruePeakLimit() noexcept
+{
+    truePeakLimit.store (truePeakTolerance <= automaticTruePeakTolerance
+                             ? truePeakTolerance
+                             : -maxTruePeakError.load (std::memory_order_relaxed),
+                         std::memory_order_relaxed);
+}
+
+void TessaroAudioProcessor::updateGainRatioFromTimer()
+{
+    const float atReset = gainAtReset.load (std::memory_order_relaxed);
+
+    if (enableAdjustmentParameter != nullptr && enableAdjustmentParameter->get())
+    {
+        const float gain = adjustmentGainParameter != nullptr ? adjustmentGainParameter->get() : 0.0f;
+        const float ratio = juce::Decibels::decibelsToGain (gain, -100.0f) / atReset;
+        gainRatio.store (ratio, std::memory_order_relaxed);
+
+        // With the transport stopped the new gain applies at once, without a ramp.
+        if (! wasPlaying.load (std::memory_order_relaxed))
+            lastGainRatio.store (ratio, std::memory_order_relaxed);
+    }
+    else
+    {
+        gainRatio.store (1.0f / atReset, std::memory_order_relaxed);
+    }
+}
+
+void TessaroAudioProcessor::followOutputGestures()
+{
+    const bool paused = pauseParameter != nullptr && pauseParameter->get();
+    const bool wanted = sendMeasurementsAsAutomationData && ! paused;
+
+    if (wanted == outputGesturesOpen)
+        return;
+
+    if (wanted)
+        beginOutputGestures();
+    else
+        endOutputGestures();
+
+    outputGesturesOpen = wanted;
+}
+
+void TessaroAudioProcessor::sendMeasurementsToHost()
+{
+    assignOutput (outputIntegratedLoudnessParameter, juce::jlimit (-120.0f, 0.0f, getIntegratedLoudness (true)));
+    assignOutput (outputLoudnessRangeParameter, juce::jlimit (0.0f, 60.0f, getLoudnessRange()));
+    assignOutput (outputShortTermLoudnessParameter, juce::jlimit (-120.0f, 0.0f, getShortTermLoudness()));
+    assignOutput (outputMomentaryLoudnessParameter, juce::jlimit (-120.0f, 0.0f, getMomentaryLoudness()));
+
+    // A 100 ms window without a value (silence, or an entry whose peaks are not written yet)
+    // holds the output at what it showed last.
+    const auto latest = loudnessHistoryData.getLatestEntry();
+
+    if (latest.samplePeak >= -120.0f)
+        lastPeak100msSent = latest.samplePeak;
+
+    if (latest.truePeak >= -120.0f)
+        lastTruePeak100msSent = latest.truePeak;
+
+    assignOutput (outputPeak100msParameter, juce::jlimit (-120.0f, 20.0f, lastPeak100msSent));
+    assignOutput (outputTruePeak100msParameter, juce::jlimit (-120.0f, 20.0f, lastTruePeak100msSent));
+    assignOutput (outputTruePeakParameter,
+                  juce::jlimit (-120.0f, 20.0f, static_cast<float> (getMaximumTruePeak (true))));
+    assignOutput (outputPsrParameter, juce::jlimit (0.0f, 60.0f, loudnessHistoryData.getLatestPsr()));
+    assignOutput (outputPlrParameter, juce::jlimit (0.0f, 60.0f, getPlr()));
+}
+
+//==============================================================================
+void TessaroAudioProcessor::timerCallback()
+{
+    // The audio thread's parameter changes reach the host from here.
+    pendingNotifications.notifyHost (getParameters());
+
+    const auto store = [this] (const char* key, const juce::var& value)
+    {
+        // An unavailable file stores nothing, and the change is not tried again.
+        if (settingsFile.isAvailable())
+            settingsFile.setValue (key, value);
+    };
+
+    const auto storeBoolIfChanged = [&store] (const char* key, bool field, bool& last)
+    {
+        if (field == last)
+            return;
+
+        last = field;
+        store (key, field);
+    };
+
+    // Reset: the rising edge only, so a lane that holds "reset" on resets once.
+    if (resetParameter != nullptr && resetParameter->get() != lastReset)
+    {
+        lastReset = resetParameter->get();
+
+        if (lastReset)
+        {
+            synchroniser.resetAndPublish();
+            requestMeasurementReset();
+
+            // A reset always resumes a paused measurement; the pause step below acts on it.
+            if (pauseParameter != nullptr && pauseParameter->get())
+                assignWithGesture (pauseParameter, 0.0f);
+        }
+    }
+
+    // The editor lights its reset button for four ticks after a reset in a sync group.
+    if (const int ticks = resetIndicatorTicks.load (std::memory_order_relaxed); ticks > 0)
+        resetIndicatorTicks.store (ticks + 1 > 4 ? 0 : ticks + 1, std::memory_order_relaxed);
+
+    if (pauseParameter != nullptr && pauseParameter->get() != lastPause)
+    {
+        const bool paused = pauseParameter->get();
+        lastPause = paused;
+
+        synchroniser.publishPause (paused);
+        loudnessHistoryData.setPaused (paused);
+        followOutputGestures();
+
+        if (! paused && ! offlineAnalysisRunning.load (std::memory_order_relaxed))
+        {
+            // Measuring live again: the history no longer describes an analysed file.
+            if (offlineResultShown.load (std::memory_order_relaxed))
+            {
+                timeCaptionMode.store (offlineProcessor.getSavedTimeCaptionMode(), std::memory_order_relaxed);
+                offlineResultShown.store (false, std::memory_order_relaxed);
+            }
+
+            clearAnalysedFile();
+        }
+    }
+
+    if (adjustParameter != nullptr && adjustParameter->get() != lastAdjust)
+    {
+        lastAdjust = adjustParameter->get();
+
+        if (lastAdjust)
+            synchroniser.adjustAndPublish (Synchroniser::now());
+    }
+
+    if (adjustmentTypeParameter != nullptr && adjustmentTypeParameter->getIndex() != lastAdjustmentType)
+    {
+        lastAdjustmentType = adjustmentTypeParameter->getIndex();
+        updateAdjustmentTarget(); // also updates the target's copy, so the target step stays quiet
+        synchroniser.publishAdjustmentType (lastAdjustmentType);
+    }
+
+    bool gainChanged = false;
+
+    if (enableAdjustmentParameter != nullptr && enableAdjustmentParameter->get() != lastEnableAdjustment)
+    {
+        lastEnableAdjustment = enableAdjustmentParameter->get();
+        synchroniser.publishEnableAdjustment (lastEnableAdjustment);
+        gainChanged = true;
+    }
+
+    if (adjustmentGainParameter != nullptr && adjustmentGainParameter->get() != lastAdjustmentGain)
+    {
+        lastAdjustmentGain = adjustmentGainParameter->get();
+        gainChanged = true;
+    }
+
+    if (gainChanged)
+        updateGainRatioFromTimer();
+
+    storeBoolIfChanged ("lockViewTab", lockViewTab, lastLockViewTab);
+    storeBoolIfChanged ("lockColoursTab", lockColoursTab, lastLockColoursTab);
+
+    if (setNamesAndWeightsAutomatically != lastSetNamesAndWeightsAutomatically)
+    {
+        lastSetNamesAndWeightsAutomatically = setNamesAndWeightsAutomatically;
+
+        if (setNamesAndWeightsAutomatically)
+            updateAutomaticChannelNamesAndWeights(); // hands the automatic weights to the engine
+        else
+            loudnessMeasurement.setChannelWeights (manualChannelWeights);
+    }
+
+    storeBoolIfChanged ("lockSurroundTab", lockSurroundTab, lastLockSurroundTab);
+
+    if (syncGroupParameter != nullptr && syncGroupParameter->getIndex() != lastSyncGroup)
+    {
+        const int group = syncGroupParameter->getIndex();
+
+        if (group == 0)
+            synchroniser.leaveSyncGroup();
+        else
+            synchroniser.joinSyncGroup (group);
+
+        lastSyncGroup = group;
+    }
+
+    // The adjustment target and the target setting of the chosen type follow each other.
+    const int type = adjustmentTypeParameter != nullptr ? adjustmentTypeParameter->getIndex() : 0;
+
+    if (integratedTarget != lastIntegratedTarget)
+    {
+        lastIntegratedTarget = integratedTarget;
+
+        if (type == 0)
+            assignWithGesture (adjustmentTargetParameter, static_cast<float> (integratedTarget));
+    }
+
+    if (shortTermUpperTolerance != lastShortTermUpperTolerance || shortTermTarget != lastShortTermTarget)
+    {
+        lastShortTermUpperTolerance = shortTermUpperTolerance;
+        lastShortTermTarget = shortTermTarget;
+
+        if (type == 1)
+            assignWithGesture (adjustmentTargetParameter,
+                               static_cast<float> (juce::jmin (shortTermTarget + shortTermUpperTolerance, 0.0)));
+    }
+
+    if (truePeakTolerance != lastTruePeakTolerance)
+    {
+        lastTruePeakTolerance = truePeakTolerance;
+
+        if (type == 3)
+            assignWithGesture (adjustmentTargetParameter, static_cast<float> (truePeakTolerance));
+
+        recomputeTruePeakLimit();
+    }
+
+    if (adjustmentTargetParameter != nullptr && adjustmentTargetParameter->get() != lastAdjustmentTarget)
+    {
+        const float target = adjustmentTargetParameter->get();
+        lastAdjustmentTarget = target;
+        synchroniser.publishAdjustmentTarget (target);
+
+        switch (type)
+        {
+            case 1:
+                shortTermTarget = static_cast<double> (target) - shortTermUpperTolerance;
+                lastShortTermTarget = shortTermTarget;
+                break;
+            case 2:
+                maxMomentaryTarget = static_cast<double> (target);
+                break;
+            case 3:
+                truePeakTolerance = static_cast<double> (target);
+                lastTruePeakTolerance = truePeakTolerance;
+                recomputeTruePeakLimit();
+                break;
+            default:
+                integratedTarget = static_cast<double> (target);
+                lastIntegratedTarget = integratedTarget;
+                break;
+        }
+    }
+
+    storeBoolIfChanged ("lockSyncTab", lockSyncTab, lastLockSyncTab);
+
+    if (automaticOversampling != lastAutomaticOversampling)
+    {
+        lastAutomaticOversampling = automaticOversampling;
+
+        if (automaticOversampling)
+            oversamplingExponent = TruePeakMeter::oversamplingExponentFor (sampleRate.load (std::memory_order_relaxed),
+                                                                           automaticOversamplingError);
+    }
+
+    if (oversamplingExponent != lastOversamplingExponent)
+    {
+        lastOversamplingExponent = oversamplingExponent;
+
+        // The meter builds the new oversampler on its own thread and restarts its windows when it
+        // installs it, so the audio thread never meets a half-built configuration.
+        truePeakMeter.prepare (oversamplingExponent, getTotalNumInputChannels(), 0,
+                               sampleRate.load (std::memory_order_relaxed));
+        maxTruePeakError.store (truePeakMeter.maxTruePeakError(), std::memory_order_relaxed);
+
+        if (truePeakTolerance > automaticTruePeakTolerance)
+            recomputeTruePeakLimit();
+    }
+
+    if (integratedMeasurementMethod != lastIntegratedMeasurementMethod)
+    {
+        lastIntegratedMeasurementMethod = integratedMeasurementMethod;
+        loudnessMeasurement.setGatedMeasurement (integratedMeasurementMethod != 1);
+    }
+
+    if (psrMeasurementMethod != lastPsrMeasurementMethod)
+    {
+        lastPsrMeasurementMethod = psrMeasurementMethod;
+
+        if (psrMeasurementMethod >= 1 && psrMeasurementMethod <= 4)
+            loudnessHistoryData.setPsrMeasurementMethod (static_cast<juce::uint8> (psrMeasurementMethod - 1));
+    }
+
+    if (freezeLraOnSilence != lastFreezeLraOnSilence)
+    {
+        lastFreezeLraOnSilence = freezeLraOnSilence;
+        loudnessMeasurement.setFreezeLraOnSilence (freezeLraOnSilence);
+    }
+
+    if (sendMeasurementsAsAutomationData != lastSendMeasurementsAsAutomationData)
+    {
+        lastSendMeasurementsAsAutomationData = sendMeasurementsAsAutomationData;
+        followOutputGestures();
+    }
+
+    storeBoolIfChanged ("lockMiscTab", lockMiscTab, lastLockMiscTab);
+
+    // One interface size for every editor of the process.
+    float& sharedInterfaceSize = synchroniser.getSharedInterfaceSize();
+
+    if (interfaceSizeInPercent != lastInterfaceSizeInPercent)
+    {
+        lastInterfaceSizeInPercent = interfaceSizeInPercent;
+        store ("interfaceSizeInPercent", static_cast<double> (interfaceSizeInPercent));
+        sharedInterfaceSize = interfaceSizeInPercent;
+    }
+    else if (sharedInterfaceSize != interfaceSizeInPercent)
+    {
+        // Adopted; the next tick stores it as this instance's own change.
+        interfaceSizeInPercent = sharedInterfaceSize;
+    }
+
+    storeBoolIfChanged ("showOfflineAnalysisConfirmation", showOfflineAnalysisConfirmation,
+                        lastShowOfflineAnalysisConfirmation);
+    storeBoolIfChanged ("automaticallyCheckForUpdates", automaticallyCheckForUpdates, lastAutomaticallyCheckForUpdates);
+    storeBoolIfChanged ("checkForBetaVersions", checkForBetaVersions, lastCheckForBetaVersions);
+
+    if (isStandaloneBuild())
+        storeBoolIfChanged ("showFloatingSettingsWindowInStandalone", showFloatingSettingsWindow,
+                            lastShowFloatingSettingsWindow);
+
+    if (floatingSettingsWindowState != lastFloatingSettingsWindowState)
+    {
+        lastFloatingSettingsWindowState = floatingSettingsWindowState;
+        store ("floatingSettingsWindowState", floatingSettingsWindowState);
+        refreshHostDisplay();
+    }
+
+    storeBoolIfChanged ("showTooltip", showTooltip, lastShowTooltip);
+    storeBoolIfChanged ("showMousePositionInfo", showMousePositionInfo, lastShowMousePositionInfo);
+
+    applyRequestedPreset();
+
+    // Another instance (or this one) added or deleted a user preset file.
+    const bool presetsChanged = synchroniser.getPresetsChangedFlag();
+
+    if (presetsChanged != lastPresetsChanged)
+    {
+        lastPresetsChanged = presetsChanged;
+
+        if (presetsChanged)
+        {
+            buildFactoryPresets();
+            presetsReloaded = true;
+            multiTimerForProcessor.startTimer (presetsChangedTimerId, presetsChangedSignalMs);
+        }
+    }
+
+    // Playback-stop watchdog: a host that stops calling processBlock while playing gets the stop
+    // actions here, on the third tick without a block.
+    const int ticksWithoutBlock = ticksSinceLastBlock.fetch_add (1, std::memory_order_relaxed) + 1;
+    const bool audioThreadIdle = ticksWithoutBlock > ticksWithoutBlockForIdle;
+
+    if (audioThreadIdle && wasPlaying.load (std::memory_order_relaxed))
+    {
+        if (pauseParameter != nullptr && pauseWhenPlaybackStops.load (std::memory_order_relaxed))
+            assignWithGesture (pauseParameter, 1.0f);
+
+        if (adjustWhenPlaybackStops.load (std::memory_order_relaxed))
+            adjustToTarget();
+
+        wasPlaying.store (false, std::memory_order_relaxed);
+    }
+
+    // No block will come to carry out a reset that was handed over.
+    if (audioThreadIdle && isMeasurementResetPending())
+        requestMeasurementReset();
+
+    if (sendMeasurementsAsAutomationData && pauseParameter != nullptr && ! pauseParameter->get())
+        sendMeasurementsToHost();
+}
+
+//==============================================================================
+TessaroAudioProcessor::BoolParameterBumpGenerator::~BoolParameterBumpGenerator()
+{
+    for (int id = 0; id < static_cast<int> (parameters.size()); ++id)
+        stopTimer (id);
+}
+
+void TessaroAudioProcessor::BoolParameterBumpGenerator::bumpParameter (juce::AudioParameterBool* parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    const int index = parameter->getParameterIndex();
+
+    if (index < 0)
+        return;
+
+    if (static_cast<int> (parameters.size()) <= index)
+        parameters.resize (static_cast<size_t> (index) + 1, nullptr);
+
+    parameters[static_cast<size_t> (index)] = parameter;
+
+    parameter->beginChangeGesture();
+    *parameter = true;
+    parameter->endChangeGesture();
+
+    startTimer (index, pulseMs);
+}
+
+void TessaroAudioProcessor::BoolParameterBumpGenerator::timerCallback (int timerId)
+{
+    if (timerId >= 0 && timerId < static_cast<int> (parameters.size()))
+    {
+        if (auto* parameter = parameters[static_cast<size_t> (timerId)])
+        {
+            parameter->beginChangeGesture();
+            *parameter = false;
+            parameter->endChangeGesture();
+        }
+    }
+
+    stopTimer (timerId);
+}

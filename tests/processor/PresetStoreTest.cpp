@@ -1,0 +1,521 @@
+#include "processor/PresetStore.h"
+#include "processor/PresetTestSupport.h"
+#include "processor/ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using PresetTest::ScopedTemporaryHome;
+using PresetTest::writePresetFile;
+
+/** Every file below `folder`, as paths relative to it, sorted. */
+juce::StringArray filesBelowList (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+        names.add (entry.getFile().getRelativePathFrom (folder));
+
+    names.sort (false);
+    return names;
+}
+
+/** The same, as one text ("a | b"), which a failing comparison prints readably. */
+juce::String filesBelow (const juce::File& folder)
+{
+    return filesBelowList (folder).joinIntoString (" | ");
+}
+
+juce::StringArray scannedNames (const juce::File& folder, const PresetStore::ScanLimits& limits = {})
+{
+    juce::StringArray names;
+
+    for (const auto& scanned : PresetStore::scanPresetFolder (folder, limits))
+        names.add (scanned.element->getStringAttribute ("presetName"));
+
+    names.sort (false);
+    return names;
+}
+
+struct PresetStoreFixture : public ::testing::Test
+{
+    ScopedTemporaryHome home;
+    juce::File folder = home.getUserPresetFolder();
+
+    std::unique_ptr<TessaroAudioProcessor> makeProcessor()
+    {
+        return ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+    }
+
+    static int numberOfUserPresets (const TessaroAudioProcessor& processor)
+    {
+        return processor.getNumPresets() - processor.getNumFactoryPresets();
+    }
+
+    /** The user preset with this name; -1 when there is none. */
+    static int indexOf (const TessaroAudioProcessor& processor, const juce::String& name)
+    {
+        for (int i = 0; i < processor.getNumPresets(); ++i)
+            if (processor.getPresetName (i) == name)
+                return i;
+
+        return -1;
+    }
+};
+
+using PresetStoreNames = PresetStoreFixture;
+using PresetStoreFiles = PresetStoreFixture;
+using PresetStoreScan = PresetStoreFixture;
+} // namespace
+
+//==============================================================================
+TEST (PresetFileNames, UnsafeNamesMapToAPlainFileName)
+{
+    const struct
+    {
+        juce::String presetName;
+        juce::String stem;
+    } cases[] = {
+        { "Mix", "Mix" },
+        { "../evil", "_evil" },
+        { "/abs", "_abs" },
+        { "a/b", "a_b" },
+        { "a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i" },
+        { "..", PresetStore::neutralFileNameStem },
+        { ".", PresetStore::neutralFileNameStem },
+        { "", PresetStore::neutralFileNameStem },
+        { "  \t ", PresetStore::neutralFileNameStem },
+        { ". .hidden", "hidden" },
+        { "line\nbreak\r", "line_break_" },
+        { "trailing   ", "trailing" },
+        { juce::String::repeatedString ("x", 300), juce::String::repeatedString ("x", 200) },
+        // Two bytes each in UTF-8: cut at a character boundary.
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 150),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 100) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.presetName.toStdString());
+        const auto stem = PresetStore::fileNameStemFor (c.presetName);
+        EXPECT_EQ (stem, c.stem);
+        EXPECT_LE (static_cast<int> (stem.getNumBytesAsUTF8()), PresetStore::maximumFileNameStemBytes);
+    }
+}
+
+TEST_F (PresetStoreNames, EveryNameIsSavedDirectlyInsideTheFolderUnderItsOwnName)
+{
+    auto processor = makeProcessor();
+
+    const juce::String names[] = {
+        "../evil",           "/abs", "a/b", "..", ".", "", juce::String::repeatedString ("n", 300), "two\nlines",
+        "../../../../tmp/x",
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.toStdString());
+        processor->cantSavePreset = false;
+        processor->savePreset (name);
+
+        const int index = processor->getCurrentPresetIndex();
+        EXPECT_EQ (processor->getPresetName (index), name);
+
+        if (processor->cantSavePreset)
+            continue;
+
+        const auto file = processor->getUserPresetFile (index);
+        EXPECT_EQ (file.getParentDirectory(), folder);
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (juce::parseXML (file)->getStringAttribute ("presetName"), name);
+    }
+
+    EXPECT_FALSE (processor->cantSavePreset);
+
+    // Nothing landed anywhere but in the preset folder.
+    for (const auto& path : filesBelowList (home.getHome()))
+        EXPECT_TRUE (path.startsWith (".config/Brevanto/Orvelon/")) << path;
+
+    EXPECT_EQ (filesBelowList (folder).size(), static_cast<int> (std::size (names)));
+}
+
+TEST_F (PresetStoreNames, SavingOneNameThreeTimesMakesCopies)
+{
+    auto processor = makeProcessor();
+
+    for (int i = 0; i < 3; ++i)
+        processor->savePreset ("Mix");
+
+    EXPECT_EQ (filesBelow (folder), "Mix copy 2.xml | Mix copy.xml | Mix.xml");
+    EXPECT_EQ (numberOfUserPresets (*processor), 3);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (processor->getPresetName (i), "Mix");
+
+    // The last one saved is selected, and counts as loaded.
+    const int current = processor->getCurrentPresetIndex();
+    EXPECT_EQ (processor->getUserPresetFile (current).getFileName(), "Mix copy 2.xml");
+    EXPECT_EQ (processor->userPresets[current]->getStringAttribute ("fileName"), "Mix copy 2.xml");
+    EXPECT_EQ (processor->loadedPresetIndex, processor->requestedPresetIndex);
+
+    // The file carries the name as typed, the program and its own file name.
+    const auto saved = juce::parseXML (folder.getChildFile ("Mix copy.xml"));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_TRUE (saved->hasTagName ("OrvelonState"));
+    EXPECT_EQ (saved->getStringAttribute ("presetName"), "Mix");
+    EXPECT_EQ (saved->getStringAttribute ("readOnly"), "0");
+    EXPECT_EQ (saved->getStringAttribute ("applicationName"), "Orvelon");
+    EXPECT_EQ (saved->getStringAttribute ("fileName"), "Mix copy.xml");
+}
+
+TEST_F (PresetStoreNames, ASavedPresetTakesItsSortedPlaceBeforeTheFactoryPresets)
+{
+    auto processor = makeProcessor();
+    const int factory = processor->getNumFactoryPresets();
+
+    processor->savePreset ("b 10");
+    processor->savePreset ("B 9");
+    processor->savePreset ("a");
+
+    EXPECT_EQ (processor->getNumPresets(), 3 + factory);
+    EXPECT_EQ (processor->getPresetName (0), "a");
+    EXPECT_EQ (processor->getPresetName (1), "B 9");
+    EXPECT_EQ (processor->getPresetName (2), "b 10");
+    EXPECT_EQ (processor->getPresetName (3), "AES AGOTTVS TD1006 Australia");
+    EXPECT_EQ (processor->getCurrentPresetIndex(), 0);
+
+    EXPECT_EQ (processor->getPresetName (-1), "");
+    EXPECT_EQ (processor->getPresetName (3 + factory), "");
+
+    processor->setCurrentPresetIndex (2);
+    processor->setCurrentPresetIndex (3 + factory);
+    processor->setCurrentPresetIndex (-1);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), 2);
+    EXPECT_FALSE (processor->isCurrentPresetReadOnly());
+
+    processor->setCurrentPresetIndex (3);
+    EXPECT_TRUE (processor->isCurrentPresetReadOnly());
+}
+
+//==============================================================================
+TEST_F (PresetStoreFiles, ReplaceWritesTheCurrentSettingsIntoTheSameFile)
+{
+    auto processor = makeProcessor();
+    processor->savePreset ("Mix");
+    processor->savePreset ("Other");
+    processor->setCurrentPresetIndex (indexOf (*processor, "Mix"));
+
+    processor->integratedTarget = -18.0;
+    processor->replaceCurrentPreset();
+
+    EXPECT_FALSE (processor->cantSavePreset);
+    EXPECT_EQ (filesBelow (folder), "Mix.xml | Other.xml");
+
+    const auto file = juce::parseXML (folder.getChildFile ("Mix.xml"));
+    ASSERT_NE (file, nullptr);
+    EXPECT_EQ (file->getStringAttribute ("presetName"), "Mix");
+    EXPECT_DOUBLE_EQ (file->getDoubleAttribute ("integratedTarget"), -18.0);
+    EXPECT_FALSE (file->hasAttribute ("fileName"));
+
+    const auto* inList = processor->userPresets[indexOf (*processor, "Mix")];
+    EXPECT_DOUBLE_EQ (inList->getDoubleAttribute ("integratedTarget"), -18.0);
+    EXPECT_EQ (inList->getStringAttribute ("fileName"), "Mix.xml");
+
+    // Read back, the preset keeps what was written.
+    processor->buildFactoryPresets();
+    EXPECT_DOUBLE_EQ (processor->userPresets[indexOf (*processor, "Mix")]->getDoubleAttribute ("integratedTarget"),
+                      -18.0);
+}
+
+TEST_F (PresetStoreFiles, ReplaceAndDeleteLeaveFactoryAndReadOnlyPresetsAlone)
+{
+    writePresetFile (folder.getChildFile ("Locked.xml"), "Locked", { { "readOnly", "1" } });
+    auto processor = makeProcessor();
+    const auto before = filesBelow (folder);
+
+    processor->setCurrentPresetIndex (indexOf (*processor, "Locked"));
+    processor->replaceCurrentPreset();
+    processor->deleteCurrentPreset();
+
+    processor->setCurrentPresetIndex (indexOf (*processor, "Netflix"));
+    processor->replaceCurrentPreset();
+    processor->deleteCurrentPreset();
+
+    EXPECT_EQ (filesBelow (folder), before);
+    EXPECT_EQ (juce::parseXML (folder.getChildFile ("Locked.xml"))->getNumAttributes(), 2);
+    EXPECT_EQ (processor->getPresetName (processor->getCurrentPresetIndex()), "Netflix");
+    EXPECT_FALSE (processor->cantSavePreset);
+}
+
+TEST_F (PresetStoreFiles, DeleteRemovesTheFileAndTheSelectionButKeepsTheSettings)
+{
+    auto processor = makeProcessor();
+    processor->savePreset ("Keep");
+    processor->integratedTarget = -20.0;
+    processor->savePreset ("Gone");
+    processor->synchroniser.getPresetsChangedFlag() = false;
+
+    processor->deleteCurrentPreset();
+
+    EXPECT_FALSE (processor->cantSavePreset);
+    EXPECT_EQ (filesBelow (folder), "Keep.xml");
+    EXPECT_EQ (numberOfUserPresets (*processor), 1);
+    EXPECT_EQ (processor->requestedPresetIndex, -1);
+    EXPECT_EQ (processor->loadedPresetIndex, -1);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), 0);
+    EXPECT_DOUBLE_EQ (processor->integratedTarget, -20.0);
+    EXPECT_TRUE (processor->synchroniser.getPresetsChangedFlag());
+
+    // With no selection there is nothing to replace or delete.
+    EXPECT_TRUE (processor->isCurrentPresetReadOnly());
+    processor->replaceCurrentPreset();
+    processor->deleteCurrentPreset();
+    EXPECT_EQ (filesBelow (folder), "Keep.xml");
+    processor->synchroniser.getPresetsChangedFlag() = false;
+}
+
+TEST_F (PresetStoreFiles, ADeletedFileIsReportedAndTheListStays)
+{
+    auto processor = makeProcessor();
+    processor->savePreset ("Mix");
+    const int index = processor->getCurrentPresetIndex();
+    folder.getChildFile ("Mix.xml").deleteFile();
+
+    processor->deleteCurrentPreset();
+
+    EXPECT_TRUE (processor->cantSavePreset);
+    EXPECT_EQ (processor->cantSavePresetPath, folder.getChildFile ("Mix.xml").getFullPathName());
+    EXPECT_EQ (processor->getPresetName (index), "Mix");
+    EXPECT_EQ (processor->requestedPresetIndex, index);
+}
+
+TEST_F (PresetStoreFiles, AFolderThatCannotBeCreatedIsReportedAndThePresetStaysListed)
+{
+    folder.getParentDirectory().createDirectory();
+    folder.replaceWithText ("not a folder");
+    auto processor = makeProcessor();
+
+    processor->savePreset ("Mix");
+
+    EXPECT_TRUE (processor->cantSavePreset);
+    EXPECT_EQ (processor->cantSavePresetPath, folder.getChildFile ("Mix.xml").getFullPathName());
+    EXPECT_EQ (processor->getPresetName (processor->getCurrentPresetIndex()), "Mix");
+    EXPECT_TRUE (folder.existsAsFile());
+
+    // A reload forgets it.
+    processor->buildFactoryPresets();
+    EXPECT_EQ (numberOfUserPresets (*processor), 0);
+}
+
+TEST_F (PresetStoreFiles, APresetInASubfolderIsReplacedAndDeletedWhereItIs)
+{
+    writePresetFile (folder.getChildFile ("a.xml"), "Top");
+    writePresetFile (folder.getChildFile ("Live/a.xml"), "Live");
+    auto processor = makeProcessor();
+    ASSERT_EQ (numberOfUserPresets (*processor), 2);
+
+    const int live = indexOf (*processor, "Live");
+    EXPECT_EQ (processor->userPresets[live]->getStringAttribute ("fileName"), "a.xml");
+    processor->setCurrentPresetIndex (live);
+
+    processor->integratedTarget = -31.0;
+    processor->replaceCurrentPreset();
+
+    EXPECT_FALSE (processor->cantSavePreset);
+    EXPECT_EQ (juce::parseXML (folder.getChildFile ("a.xml"))->getStringAttribute ("presetName"), "Top");
+    EXPECT_FALSE (juce::parseXML (folder.getChildFile ("a.xml"))->hasAttribute ("integratedTarget"));
+    EXPECT_DOUBLE_EQ (juce::parseXML (folder.getChildFile ("Live/a.xml"))->getDoubleAttribute ("integratedTarget"),
+                      -31.0);
+
+    processor->deleteCurrentPreset();
+
+    EXPECT_FALSE (processor->cantSavePreset);
+    EXPECT_EQ (filesBelow (folder), "a.xml");
+    EXPECT_EQ (processor->getPresetName (0), "Top");
+    processor->synchroniser.getPresetsChangedFlag() = false;
+}
+
+TEST (PresetStoreWithoutFolder, NothingTouchesTheDiskAndEveryOperationReports)
+{
+    const auto home = ScopedTemporaryHome::withoutHomeFolder();
+
+    auto processor = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+    EXPECT_EQ (processor->userPresetFolder(), "");
+    processor->synchroniser.getPresetsChangedFlag() = false;
+
+    processor->savePreset ("../Mix");
+    EXPECT_TRUE (processor->cantSavePreset);
+    EXPECT_EQ (processor->cantSavePresetPath, "_Mix.xml");
+    EXPECT_EQ (processor->getPresetName (processor->getCurrentPresetIndex()), "../Mix");
+
+    processor->cantSavePreset = false;
+    processor->replaceCurrentPreset();
+    EXPECT_TRUE (processor->cantSavePreset);
+
+    processor->cantSavePreset = false;
+    processor->deleteCurrentPreset();
+    EXPECT_TRUE (processor->cantSavePreset);
+    EXPECT_EQ (processor->getPresetName (0), "../Mix");
+
+    processor->cantSavePreset = false;
+    processor->saveAsStartupPreset();
+    EXPECT_TRUE (processor->cantSavePreset);
+
+    // Not even at the paths an empty folder name would give.
+    EXPECT_FALSE (home.getHome().exists());
+
+    for (const char* path : { "/User Presets", "/_Mix.xml", "/startup.xml" })
+        EXPECT_FALSE (juce::File (path).exists()) << path;
+
+    EXPECT_FALSE (processor->synchroniser.getPresetsChangedFlag());
+}
+
+//==============================================================================
+TEST_F (PresetStoreFiles, TheStartupPresetIsAppliedToEveryNewInstance)
+{
+    {
+        auto processor = makeProcessor();
+        processor->integratedTarget = -19.0;
+        processor->saveAsStartupPreset();
+        processor->integratedTarget = -21.0;
+        processor->saveAsStartupPreset();
+        processor->synchroniser.getPresetsChangedFlag() = false;
+    }
+
+    // Saving again replaced the earlier start-up preset instead of adding a copy.
+    EXPECT_EQ (filesBelow (folder), "startup.xml");
+
+    writePresetFile (folder.getChildFile ("Another.xml"), "Another");
+    auto processor = makeProcessor();
+
+    EXPECT_DOUBLE_EQ (processor->integratedTarget, -21.0);
+    EXPECT_EQ (processor->requestedPresetIndex, 1);
+    EXPECT_EQ (processor->loadedPresetIndex, 1);
+    EXPECT_EQ (processor->getPresetName (1), "startup");
+}
+
+TEST_F (PresetStoreFiles, WithoutAUserStartupPresetTheFactoryStartupPresetApplies)
+{
+    // Only the exact name counts.
+    writePresetFile (folder.getChildFile ("Startup.xml"), "Startup", { { "integratedTarget", "-30.0" } });
+    auto processor = makeProcessor();
+
+    const int expected = 1 + 14; // one user preset, then position 14 of the factory list
+    EXPECT_EQ (processor->requestedPresetIndex, expected);
+    EXPECT_EQ (processor->loadedPresetIndex, expected);
+    EXPECT_EQ (processor->getPresetName (expected), "AES AGOTTVS TD1006 streaming, PSR and loudness");
+    EXPECT_DOUBLE_EQ (processor->integratedTarget, -16.0);
+}
+
+TEST_F (PresetStoreFiles, AReloadKeepsTheIndicesAndAppliesNothing)
+{
+    auto processor = makeProcessor();
+    processor->savePreset ("m");
+    const int index = processor->getCurrentPresetIndex();
+    processor->integratedTarget = -25.0;
+
+    // Another instance adds a preset that sorts first.
+    writePresetFile (folder.getChildFile ("a.xml"), "a", { { "integratedTarget", "-40.0" } });
+    processor->buildFactoryPresets();
+
+    EXPECT_EQ (processor->getCurrentPresetIndex(), index);
+    EXPECT_EQ (processor->getPresetName (index), "a");
+    EXPECT_DOUBLE_EQ (processor->integratedTarget, -25.0);
+    EXPECT_EQ (processor->getNumFactoryPresets(), 62);
+    processor->synchroniser.getPresetsChangedFlag() = false;
+}
+
+TEST_F (PresetStoreFiles, ARequestedPresetIsAppliedOnce)
+{
+    writePresetFile (folder.getChildFile ("Loud.xml"), "Loud", { { "integratedTarget", "-9.0" } });
+    auto processor = makeProcessor();
+
+    processor->setCurrentPresetIndex (indexOf (*processor, "Loud"));
+    EXPECT_TRUE (processor->applyRequestedPreset());
+    EXPECT_DOUBLE_EQ (processor->integratedTarget, -9.0);
+    EXPECT_EQ (processor->loadedPresetIndex, processor->requestedPresetIndex);
+
+    processor->integratedTarget = -12.0;
+    EXPECT_FALSE (processor->applyRequestedPreset());
+    EXPECT_DOUBLE_EQ (processor->integratedTarget, -12.0);
+}
+
+//==============================================================================
+TEST_F (PresetStoreScan, ListsPresetsInSubfoldersAndSkipsForeignFiles)
+{
+    writePresetFile (folder.getChildFile ("Top.xml"), "Top");
+    writePresetFile (folder.getChildFile ("Live/a.xml"), "Live a");
+    writePresetFile (folder.getChildFile ("Live/Deep/.hidden.xml"), "Hidden");
+    writePresetFile (folder.getChildFile ("Upper.XML"), "Upper case extension");
+    writePresetFile (folder.getChildFile ("Text.txt"), "Not xml");
+    folder.getChildFile ("Foreign.xml").replaceWithText ("<Other presetName=\"Foreign\"/>");
+    folder.getChildFile ("Broken.xml").replaceWithText ("presetName=\"Broken\" and no markup");
+    folder.getChildFile ("Dtd.xml").replaceWithText (
+        "<!DOCTYPE OrvelonState [<!ENTITY a \"aaaa\">]><OrvelonState presetName=\"&a;\"/>");
+
+    EXPECT_EQ (scannedNames (folder).joinIntoString (" | "), "Hidden | Live a | Top");
+    EXPECT_TRUE (PresetStore::scanPresetFolder (folder.getChildFile ("Missing")).empty());
+}
+
+TEST_F (PresetStoreScan, DoesNotFollowLinksAndSkipsOversizedAndSpecialFiles)
+{
+    const auto outside = home.getHome().getChildFile ("Outside");
+    writePresetFile (outside.getChildFile ("Elsewhere.xml"), "Elsewhere");
+    writePresetFile (folder.getChildFile ("Own.xml"), "Own");
+
+    // A loop back to the folder itself, a link to a folder outside, a link to a preset outside.
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("Loop"), false));
+    ASSERT_TRUE (folder.getChildFile ("Live").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Live").createSymbolicLink (folder.getChildFile ("Live/Up"), false));
+    ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("Outside"), false));
+    ASSERT_TRUE (outside.getChildFile ("Elsewhere.xml").createSymbolicLink (folder.getChildFile ("Linked.xml"), false));
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
+
+    // A valid preset padded beyond any real one.
+    folder.getChildFile ("Huge.xml")
+        .replaceWithText ("<OrvelonState presetName=\"Huge\" padding=\"" + juce::String::repeatedString ("x", 2 << 20)
+                          + "\"/>");
+
+    EXPECT_EQ (scannedNames (folder).joinIntoString (" | "), "Own");
+
+    auto processor = makeProcessor();
+    EXPECT_EQ (numberOfUserPresets (*processor), 1);
+    EXPECT_EQ (processor->getPresetName (0), "Own");
+}
+
+TEST_F (PresetStoreScan, StopsAtItsLimits)
+{
+    juce::File deep = folder;
+
+    for (int level = 1; level <= 4; ++level)
+    {
+        deep = deep.getChildFile ("Level" + juce::String (level));
+        writePresetFile (deep.getChildFile ("p.xml"), "Depth " + juce::String (level));
+    }
+
+    for (int i = 0; i < 5; ++i)
+        writePresetFile (folder.getChildFile ("Flat" + juce::String (i) + ".xml"), "Flat " + juce::String (i));
+
+    PresetStore::ScanLimits shallow;
+    shallow.maximumDepth = 2;
+    EXPECT_EQ (scannedNames (folder, shallow).size(), 5 + 2);
+
+    PresetStore::ScanLimits fewFiles;
+    fewFiles.maximumFiles = 3;
+    EXPECT_EQ (scannedNames (folder, fewFiles).size(), 3);
+
+    PresetStore::ScanLimits fewEntries;
+    fewEntries.maximumEntries = 4;
+    EXPECT_LE (scannedNames (folder, fewEntries).size(), 4);
+
+    PresetStore::ScanLimits small;
+    small.maximumFileBytes = 20;
+    EXPECT_TRUE (scannedNames (folder, small).isEmpty());
+
+    EXPECT_EQ (scannedNames (folder).size(), 5 + 4);
+}

@@ -1,0 +1,352 @@
+#include "processor/PresetTestSupport.h"
+#include "processor/ProcessorTestSupport.h"
+#include "processor/SyncGroupTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using PresetTest::ScopedTemporaryHome;
+
+juce::File settingsFileIn (const ScopedTemporaryHome& home)
+{
+    return home.getHome().getChildFile (".config/Brevanto/Orvelon/Orvelon settings.xml");
+}
+
+/** The keys and value texts of a settings file, read as JUCE's PropertiesFile XML format lays
+    them out: <PROPERTIES><VALUE name="..." val="..."/> or an element inside VALUE. */
+std::map<juce::String, juce::String> readSettingsFile (const juce::File& file)
+{
+    std::map<juce::String, juce::String> values;
+    const auto document = juce::parseXML (file);
+
+    if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+        return values;
+
+    for (const auto* value : document->getChildWithTagNameIterator ("VALUE"))
+        values[value->getStringAttribute ("name")] =
+            value->getFirstChildElement() != nullptr
+                ? value->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                : value->getStringAttribute ("val");
+
+    return values;
+}
+
+/** Writes a settings file as an earlier run (or another program version) left it. */
+void writeSettingsFile (const juce::File& file, const std::map<juce::String, juce::String>& values,
+                        const juce::XmlElement* startupSetting = nullptr)
+{
+    juce::XmlElement document ("PROPERTIES");
+
+    for (const auto& [key, value] : values)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", key);
+        entry->setAttribute ("val", value);
+    }
+
+    if (startupSetting != nullptr)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", "startup setting");
+        entry->addChildElement (new juce::XmlElement (*startupSetting));
+    }
+
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (document.writeTo (file));
+}
+
+std::unique_ptr<TessaroAudioProcessor> makeStereo()
+{
+    return ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+}
+
+juce::int64 lastUpdateCheck (const juce::File& file)
+{
+    const auto values = readSettingsFile (file);
+    const auto found = values.find ("timeOfLastUpdateCheck");
+    return found != values.end() ? found->second.getLargeIntValue() : -1;
+}
+
+constexpr juce::int64 day = 24 * 60 * 60 * 1000;
+} // namespace
+
+//==============================================================================
+TEST (SettingsFile, LivesInTheConfigurationFolderOfTheHomeFolder)
+{
+    ScopedTemporaryHome home;
+    auto processor = makeStereo();
+
+    EXPECT_TRUE (processor->settingsFile.isAvailable());
+    EXPECT_EQ (processor->settingsFile.getFile(), settingsFileIn (home));
+    EXPECT_EQ (processor->settingsFile.getFolder(), home.getHome().getChildFile (".config/Brevanto/Orvelon"));
+    EXPECT_EQ (processor->settingsFile.getUserPresetFolder(),
+               home.getHome().getChildFile (".config/Brevanto/Orvelon/User Presets"));
+}
+
+TEST (SettingsFile, AFirstStartHasTheDefaultsAndNotesOnlyTheUpdateCheck)
+{
+    ScopedTemporaryHome home;
+    const auto before = juce::Time::currentTimeMillis();
+    auto processor = makeStereo();
+    const auto after = juce::Time::currentTimeMillis();
+
+    EXPECT_EQ (processor->interfaceSizeInPercent, 100.0f);
+    EXPECT_FALSE (processor->lockViewTab);
+    EXPECT_FALSE (processor->lockColoursTab);
+    EXPECT_FALSE (processor->lockSurroundTab);
+    EXPECT_FALSE (processor->lockSyncTab);
+    EXPECT_FALSE (processor->lockMiscTab);
+    EXPECT_TRUE (processor->showOfflineAnalysisConfirmation);
+    EXPECT_TRUE (processor->automaticallyCheckForUpdates);
+    EXPECT_FALSE (processor->checkForBetaVersions);
+    EXPECT_FALSE (processor->showFloatingSettingsWindow);
+    EXPECT_EQ (processor->floatingSettingsWindowState, "");
+    EXPECT_TRUE (processor->showTooltip);
+    EXPECT_TRUE (processor->showMousePositionInfo);
+    EXPECT_EQ (processor->lastOfflineMeasuredFile, juce::File());
+
+    // Automatic update checks are on by default, so the first start notes the time of the check.
+    const auto values = readSettingsFile (settingsFileIn (home));
+    EXPECT_EQ (values.size(), 1u);
+    const auto checked = lastUpdateCheck (settingsFileIn (home));
+    EXPECT_GE (checked, before);
+    EXPECT_LE (checked, after);
+}
+
+TEST (SettingsFile, EveryKeyIsReadIntoItsField)
+{
+    for (const auto* build : { &ProcessorTest::twoChannels, &ProcessorTest::standalone })
+    {
+        SCOPED_TRACE (build->name);
+        ScopedTemporaryHome home;
+        writeSettingsFile (settingsFileIn (home), {
+                                                      { "interfaceSizeInPercent", "150" },
+                                                      { "lockViewTab", "1" },
+                                                      { "lockColoursTab", "1" },
+                                                      { "lockSurroundTab", "1" },
+                                                      { "lockSyncTab", "1" },
+                                                      { "showOfflineAnalysisConfirmation", "0" },
+                                                      { "lockMiscTab", "1" },
+                                                      { "automaticallyCheckForUpdates", "0" },
+                                                      { "checkForBetaVersions", "1" },
+                                                      { "showFloatingSettingsWindowInStandalone", "1" },
+                                                      { "floatingSettingsWindowState", "10 20 300 400" },
+                                                      { "showTooltip", "0" },
+                                                      { "showMousePositionInfo", "0" },
+                                                      { "lastOfflineMeasuredFile", "/music/mix.wav" },
+                                                  });
+
+        auto processor = ProcessorTest::makeProcessor (*build);
+
+        EXPECT_EQ (processor->interfaceSizeInPercent, 150.0f);
+        EXPECT_EQ (SyncGroupTable::getInstance().interfaceSizeInPercent, 150.0f);
+        EXPECT_TRUE (processor->lockViewTab);
+        EXPECT_TRUE (processor->lockColoursTab);
+        EXPECT_TRUE (processor->lockSurroundTab);
+        EXPECT_TRUE (processor->lockSyncTab);
+        EXPECT_TRUE (processor->lockMiscTab);
+        EXPECT_FALSE (processor->showOfflineAnalysisConfirmation);
+        EXPECT_FALSE (processor->automaticallyCheckForUpdates);
+        EXPECT_TRUE (processor->checkForBetaVersions);
+        EXPECT_EQ (processor->floatingSettingsWindowState, "10 20 300 400");
+        EXPECT_FALSE (processor->showTooltip);
+        EXPECT_FALSE (processor->showMousePositionInfo);
+        EXPECT_EQ (processor->lastOfflineMeasuredFile, juce::File ("/music/mix.wav"));
+
+        // Only the standalone program keeps its floating window program-wide.
+        EXPECT_EQ (processor->showFloatingSettingsWindow, build == &ProcessorTest::standalone);
+    }
+
+    SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
+}
+
+TEST (SettingsFile, TheInterfaceSizeIsAPercentageFrom50To400)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "125.5", 125.5f }, { "1000", 400.0f }, { "10", 50.0f },   { "-5", 50.0f },
+        { "abc", 100.0f },   { "nan", 100.0f },  { "inf", 100.0f }, { "", 100.0f },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        SCOPED_TRACE (text);
+        ScopedTemporaryHome home;
+        writeSettingsFile (settingsFileIn (home), { { "interfaceSizeInPercent", text } });
+        EXPECT_EQ (makeStereo()->interfaceSizeInPercent, expected);
+    }
+
+    SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
+}
+
+TEST (SettingsFile, TheUpdateCheckTimeIsNotedAtMostOnceAWeek)
+{
+    const auto now = juce::Time::currentTimeMillis();
+
+    struct Case
+    {
+        const char* name;
+        const char* checksOn;
+        juce::int64 storedTime; // -1: no key
+        bool rewritten;
+    };
+
+    const Case cases[] = {
+        { "never checked", "1", -1, true },
+        { "checked yesterday", "1", now - day, false },
+        { "checked eight days ago", "1", now - 8 * day, true },
+        { "checks switched off", "0", 0, false },
+        { "checks switched off, no key", "0", -1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        std::map<juce::String, juce::String> values { { "automaticallyCheckForUpdates", c.checksOn } };
+
+        if (c.storedTime >= 0)
+            values["timeOfLastUpdateCheck"] = juce::String (c.storedTime);
+
+        writeSettingsFile (settingsFileIn (home), values);
+        const auto before = juce::Time::currentTimeMillis();
+        makeStereo();
+
+        const auto stored = lastUpdateCheck (settingsFileIn (home));
+
+        if (c.rewritten)
+            EXPECT_GE (stored, before);
+        else
+            EXPECT_EQ (stored, c.storedTime);
+    }
+}
+
+TEST (SettingsFile, TheLegacyStartupSettingBecomesTheStartupPreset)
+{
+    ScopedTemporaryHome home;
+    juce::XmlElement legacy ("OrvelonState");
+    legacy.setAttribute ("applicationVersion", "1.0.0");
+    legacy.setAttribute ("integratedTarget", "-16.0");
+    legacy.setAttribute ("editorWidth", 900);
+    legacy.setAttribute ("lockViewTab", 1); // a lock belongs to the settings file, which wins
+    writeSettingsFile (settingsFileIn (home), { { "lockViewTab", "0" } }, &legacy);
+
+    {
+        auto first = makeStereo();
+        EXPECT_EQ (first->integratedTarget, -16.0);
+        EXPECT_EQ (first->editorWidth, 900);
+        EXPECT_FALSE (first->lockViewTab);
+    }
+
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).count ("startup setting"), 0u);
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).at ("lockViewTab"), "0");
+
+    const auto presets = home.getUserPresetFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    ASSERT_EQ (presets.size(), 1);
+    const auto preset = juce::parseXML (presets[0]);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getStringAttribute ("presetName"), "startup");
+    EXPECT_EQ (preset->getStringAttribute ("integratedTarget"), "-16.0");
+
+    // The next start finds no legacy key and starts with the preset.
+    auto second = makeStereo();
+    EXPECT_EQ (second->integratedTarget, -16.0);
+    EXPECT_EQ (second->editorWidth, 900);
+    EXPECT_EQ (home.getUserPresetFolder().findChildFiles (juce::File::findFiles, false, "*.xml").size(), 1);
+}
+
+TEST (SettingsFile, ALegacyStartupSettingStaysWhenItsPresetCannotBeWritten)
+{
+    ScopedTemporaryHome home;
+    juce::XmlElement legacy ("OrvelonState");
+    legacy.setAttribute ("integratedTarget", "-31.0");
+    writeSettingsFile (settingsFileIn (home), {}, &legacy);
+    // A file where the preset folder should be.
+    ASSERT_TRUE (home.getUserPresetFolder().replaceWithText ("not a folder"));
+
+    auto processor = makeStereo();
+
+    EXPECT_TRUE (processor->cantSavePreset);
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).count ("startup setting"), 1u);
+}
+
+TEST (SettingsFile, ALegacyStartupSettingThatIsNoElementStaysAndChangesNothing)
+{
+    ScopedTemporaryHome home;
+    writeSettingsFile (settingsFileIn (home), { { "startup setting", "integratedTarget=-31" } });
+
+    auto processor = makeStereo();
+
+    EXPECT_NE (processor->integratedTarget, -31.0);
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).at ("startup setting"), "integratedTarget=-31");
+    EXPECT_FALSE (home.getUserPresetFolder().exists());
+}
+
+TEST (SettingsFile, InstancesKeepEachOthersChanges)
+{
+    ScopedTemporaryHome home;
+
+    // Both read the file before either changes anything.
+    auto first = makeStereo();
+    auto second = makeStereo();
+
+    EXPECT_TRUE (first->settingsFile.setValue ("lockColoursTab", true));
+    EXPECT_TRUE (second->settingsFile.setValue ("showTooltip", false));
+    EXPECT_TRUE (first->settingsFile.setValue ("interfaceSizeInPercent", 150.0));
+
+    const auto values = readSettingsFile (settingsFileIn (home));
+    EXPECT_EQ (values.at ("lockColoursTab"), "1");
+    EXPECT_EQ (values.at ("showTooltip"), "0");
+    EXPECT_EQ (values.at ("interfaceSizeInPercent").getDoubleValue(), 150.0);
+
+    // A save brings the instance's copy up to date with the file.
+    EXPECT_TRUE (second->settingsFile.getBoolValue ("lockColoursTab", false));
+
+    // Closing an instance writes nothing of its older copy over the file.
+    first.reset();
+    second.reset();
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)), values);
+
+    auto third = makeStereo();
+    EXPECT_TRUE (third->lockColoursTab);
+    EXPECT_FALSE (third->showTooltip);
+    EXPECT_EQ (third->interfaceSizeInPercent, 150.0f);
+
+    // A removal removes only its key.
+    EXPECT_TRUE (third->settingsFile.removeValue ("showTooltip"));
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).count ("showTooltip"), 0u);
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).at ("lockColoursTab"), "1");
+
+    SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
+}
+
+TEST (SettingsFile, ADamagedFileIsReplacedByTheNextChange)
+{
+    ScopedTemporaryHome home;
+    settingsFileIn (home).getParentDirectory().createDirectory();
+    ASSERT_TRUE (settingsFileIn (home).replaceWithText ("<PROPERTIES><VALUE name=\"lockViewTab\" val="));
+
+    auto processor = makeStereo();
+    EXPECT_FALSE (processor->lockViewTab);
+
+    EXPECT_TRUE (processor->settingsFile.setValue ("showTooltip", false));
+    const auto values = readSettingsFile (settingsFileIn (home));
+    EXPECT_EQ (values.at ("showTooltip"), "0");
+    EXPECT_EQ (values.count ("timeOfLastUpdateCheck"), 1u);
+}
+
+TEST (SettingsFile, WithoutAHomeFolderNothingIsReadOrWritten)
+{
+    auto home = ScopedTemporaryHome::withoutHomeFolder();
+    auto processor = makeStereo();
+
+    EXPECT_FALSE (processor->settingsFile.isAvailable());
+    EXPECT_EQ (processor->settingsFile.getFile(), juce::File());
+    EXPECT_EQ (processor->settingsFile.getUserPresetFolder(), juce::File());
+    EXPECT_FALSE (processor->settingsFile.setValue ("showTooltip", false));
+    EXPECT_TRUE (processor->settingsFile.getBoolValue ("showTooltip", true));
+    EXPECT_TRUE (processor->showTooltip);
+    EXPECT_FALSE (home.getHome().exists());
+}
