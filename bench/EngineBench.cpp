@@ -7,6 +7,7 @@
 // them alike) and the fastest run by CPU time of the processing thread counts.
 
 #include "BenchSignal.h"
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 
 #include "engine/LoudnessHistoryData.h"
@@ -378,18 +379,6 @@ void printSanityCheck (const OurEngine& off, const OurEngine& on, const Ebur128&
     std::printf ("  history entries: %zu (true peak off), %zu (true peak on)\n", off.historyEntries, on.historyEntries);
 }
 
-int parsePositive (const char* text, const char* option)
-{
-    const int value = std::atoi (text);
-
-    if (value <= 0)
-    {
-        std::fprintf (stderr, "%s needs a positive number\n", option);
-        std::exit (2);
-    }
-
-    return value;
-}
 } // namespace
 
 //==============================================================================
@@ -398,20 +387,7 @@ int main (int argc, char** argv)
     int runs = 3;
     int minutes = 10;
 
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument = argv[i];
-
-        if (argument == "--runs" && i + 1 < argc)
-            runs = parsePositive (argv[++i], "--runs");
-        else if (argument == "--minutes" && i + 1 < argc)
-            minutes = parsePositive (argv[++i], "--minutes");
-        else
-        {
-            std::fprintf (stderr, "usage: %s [--runs N] [--minutes M]\n", argv[0]);
-            return 2;
-        }
-    }
+    parseBenchOptions (argc, argv, runs, "minutes", minutes);
 
     // The history's growth timer needs a message manager; its ticks are emulated by hand here.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;

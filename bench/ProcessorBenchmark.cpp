@@ -10,6 +10,7 @@
 // processing thread counts.
 
 #include "BenchSignal.h"
+#include "BenchOptions.h"
 #include "BenchTiming.h"
 
 #include "engine/LoudnessHistoryData.h"
@@ -122,18 +123,6 @@ BenchTiming runProcessor (const BenchSignal& signal, const Configuration& config
         });
 }
 
-int parsePositive (const char* text, const char* option)
-{
-    const int value = std::atoi (text);
-
-    if (value <= 0)
-    {
-        std::fprintf (stderr, "%s needs a positive number\n", option);
-        std::exit (2);
-    }
-
-    return value;
-}
 
 double percentOfCore (const BenchTiming& timing, const BenchSignal& signal)
 {
@@ -152,20 +141,7 @@ int main (int argc, char** argv)
     int runs = 3;
     int seconds = 120;
 
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument = argv[i];
-
-        if (argument == "--runs" && i + 1 < argc)
-            runs = parsePositive (argv[++i], "--runs");
-        else if (argument == "--seconds" && i + 1 < argc)
-            seconds = parsePositive (argv[++i], "--seconds");
-        else
-        {
-            std::fprintf (stderr, "usage: %s [--runs N] [--seconds S]\n", argv[0]);
-            return 2;
-        }
-    }
+    parseBenchOptions (argc, argv, runs, "seconds", seconds);
 
     // The history's growth timer and the processor's timer need a message manager; within one
     // run of at most an hour of audio the history never needs to grow.

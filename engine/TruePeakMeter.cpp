@@ -11,6 +11,14 @@
 
 namespace
 {
+/** A decaying peak at the end of a window: the window's peak decayed over the samples after it
+    when it is higher, else the old value decayed over the whole window. */
+double decayedAtWindowEnd (double windowPeak, double decaying, double factor, int samplesAfterPeak, int windowLength) noexcept
+{
+    return windowPeak > decaying ? windowPeak * std::pow (factor, samplesAfterPeak)
+                                 : decaying * std::pow (factor, windowLength);
+}
+
 // juce::dsp::Oversampling builds at most 2^4.
 constexpr int maximumExponent = 4;
 
@@ -328,17 +336,15 @@ void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer) noexcept
         maximumSamplePeak = juce::jmax (maximumSamplePeak, windowSamplePeak);
 
         if (decaySamplePeak)
-            decayingSamplePeak = windowSamplePeak > decayingSamplePeak
-                                   ? windowSamplePeak * std::pow (sampleDecayFactor, end - samplePeakIndex - 1)
-                                   : decayingSamplePeak * std::pow (sampleDecayFactor, windowLength);
+            decayingSamplePeak = decayedAtWindowEnd (windowSamplePeak, decayingSamplePeak, sampleDecayFactor,
+                                                     end - samplePeakIndex - 1, windowLength);
 
         const int truePeakIndex = scanRange (upsampledChannel, numChannels, oversampledStart, oversampledEnd, decayTruePeak, windowTruePeak);
         maximumTruePeak = juce::jmax (maximumTruePeak, windowTruePeak);
 
         if (decayTruePeak)
-            decayingTruePeak = windowTruePeak > decayingTruePeak
-                                 ? windowTruePeak * std::pow (oversampledDecayFactor, oversampledEnd - truePeakIndex - 1)
-                                 : decayingTruePeak * std::pow (oversampledDecayFactor, oversampledWindowLength);
+            decayingTruePeak = decayedAtWindowEnd (windowTruePeak, decayingTruePeak, oversampledDecayFactor,
+                                                   oversampledEnd - truePeakIndex - 1, oversampledWindowLength);
 
         if (historyToFill != nullptr)
             historyToFill->setPeaks (static_cast<float> (toDecibels (windowTruePeak)),
