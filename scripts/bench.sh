@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark in Release and runs it.
 #   scripts/bench.sh [orvelon_engine_bench options, e.g. --runs 5 --minutes 10]
+#   scripts/bench.sh views [name filter]      the view benchmark (paints into images)
 # ORVELON_JOBS (default: nproc) sets the parallel build jobs.
 set -euo pipefail
 
@@ -12,5 +13,12 @@ jobs=${ORVELON_JOBS:-$(nproc)}
 bash scripts/install-deps.sh
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELON_BUILD_BENCH=ON
+
+if [[ "${1:-}" == views ]]; then
+    shift
+    cmake --build "$build_dir" --target orvelon_view_bench -j "$jobs"
+    exec "$build_dir/bench/orvelon_view_bench" "$@"
+fi
+
 cmake --build "$build_dir" --target orvelon_engine_bench -j "$jobs"
 "$build_dir/bench/orvelon_engine_bench" "$@"
