@@ -1,7 +1,7 @@
 #include "displays/BackgroundGridCaption.h"
 
 #include "displays/DisplayScale.h"
-#include "displays/ScaleCaptionText.h"
+#include "displays/ScaleCaption.h"
 #include "engine/TextFormatting.h"
 
 #include <cmath>
@@ -11,12 +11,6 @@ namespace
 constexpr int highestLevel = 200;
 constexpr int lowestLevel = -200;
 constexpr double pixelsPerLuOfStretch = 12.0;
-
-/** Truncates towards zero into a range that any sum of a few of them keeps inside int. */
-int truncatedSteps (double steps)
-{
-    return static_cast<int> (juce::jlimit (-1.0e6, 1.0e6, steps));
-}
 } // namespace
 
 BackgroundGridCaption::BackgroundGridCaption (int top, int bottom, juce::Value& minimum, juce::Value& maximum,
@@ -46,8 +40,8 @@ std::optional<BackgroundGridCaption::Range> BackgroundGridCaption::draggedRange 
 
     const auto span = start.maximum - start.minimum;
     // A range without span has no LU height: vertical travel then changes nothing.
-    const auto shift = span == 0 ? 0 : truncatedSteps (dy / (usableHeight / span));
-    const auto stretch = truncatedSteps (dx / pixelsPerLuOfStretch);
+    const auto shift = span == 0 ? 0 : ScaleCaption::truncatedSteps (dy / (usableHeight / span));
+    const auto stretch = ScaleCaption::truncatedSteps (dx / pixelsPerLuOfStretch);
 
     Range range;
 
@@ -87,10 +81,10 @@ juce::StringArray BackgroundGridCaption::captionTexts (double minimum, double ma
 void BackgroundGridCaption::paint (juce::Graphics& g)
 {
     g.setColour (DisplayScale::colourFromValue (colour));
-    ScaleCaptionText::paint (g,
-                             captionTexts (rangeMinimum.getValue(), rangeMaximum.getValue(),
-                                           static_cast<int> (relativeScaleOffset.getValue())),
-                             getWidth(), getHeight(), topMargin, bottomMargin);
+    ScaleCaption::paint (g,
+                         captionTexts (rangeMinimum.getValue(), rangeMaximum.getValue(),
+                                       static_cast<int> (relativeScaleOffset.getValue())),
+                         getWidth(), getHeight(), topMargin, bottomMargin);
 }
 
 void BackgroundGridCaption::mouseDown (const juce::MouseEvent&)

@@ -1,7 +1,7 @@
 #include "displays/BackgroundGridCaptionPsrPlr.h"
 
 #include "displays/DisplayScale.h"
-#include "displays/ScaleCaptionText.h"
+#include "displays/ScaleCaption.h"
 #include "engine/TextFormatting.h"
 
 #include <cmath>
@@ -10,11 +10,6 @@ namespace
 {
 constexpr int numberOfSteps = 18;
 constexpr double pixelsPerScaleUnit = 10.0;
-
-int truncatedSteps (double steps)
-{
-    return static_cast<int> (juce::jlimit (-1.0e6, 1.0e6, steps));
-}
 } // namespace
 
 BackgroundGridCaptionPsrPlr::BackgroundGridCaptionPsrPlr()
@@ -44,8 +39,10 @@ BackgroundGridCaptionPsrPlr::draggedSetting (ScaleSetting start, double usableHe
         return std::nullopt;
 
     const auto stepHeight = usableHeight / numberOfSteps;
-    return ScaleSetting { juce::jlimit (0, numberOfSteps, start.zeroPosition + truncatedSteps (dy / stepHeight)),
-                          juce::jlimit (1, 200, start.scale + truncatedSteps (-dx / pixelsPerScaleUnit)) };
+    return ScaleSetting {
+        juce::jlimit (0, numberOfSteps, start.zeroPosition + ScaleCaption::truncatedSteps (dy / stepHeight)),
+        juce::jlimit (1, 200, start.scale + ScaleCaption::truncatedSteps (-dx / pixelsPerScaleUnit))
+    };
 }
 
 juce::StringArray BackgroundGridCaptionPsrPlr::captionTexts (int zero, int scaleValue)
@@ -72,9 +69,9 @@ juce::StringArray BackgroundGridCaptionPsrPlr::captionTexts (int zero, int scale
 void BackgroundGridCaptionPsrPlr::paint (juce::Graphics& g)
 {
     g.setColour (DisplayScale::colourFromValue (colour));
-    ScaleCaptionText::paint (
-        g, captionTexts (static_cast<int> (zeroPosition.getValue()), static_cast<int> (scale.getValue())), getWidth(),
-        getHeight(), topMargin, bottomMargin);
+    ScaleCaption::paint (g,
+                         captionTexts (static_cast<int> (zeroPosition.getValue()), static_cast<int> (scale.getValue())),
+                         getWidth(), getHeight(), topMargin, bottomMargin);
 }
 
 void BackgroundGridCaptionPsrPlr::mouseDown (const juce::MouseEvent&)

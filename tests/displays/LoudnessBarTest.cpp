@@ -252,3 +252,23 @@ TEST (LoudnessBarMulticolour, RangeWithEqualWholeEndsSwitchesBetweenFullAndEmpty
     EXPECT_EQ (zoneBar.zonesAt (-20.0), "[][][][]");
     EXPECT_EQ (zoneBar.zonesAt (-21.0), "[][][][]");
 }
+
+TEST (LoudnessBar, UnboundColourIsWhiteAndColourTextsReadAsJuceReadsThem)
+{
+    juce::Value level (-18.5), minimum (juce::var (-41)), maximum (juce::var (4));
+    LoudnessBar bar (level, minimum, maximum);
+    bar.setSize (10, 450);
+    EXPECT_EQ (displaytest::rowsShowing (displaytest::paint (bar), 5, juce::Colours::white), "225-449");
+
+    // An empty text is transparent black; an unreadable one gives what juce::Colour::fromString
+    // makes of it, as stored presets have always been read.
+    bar.getColourValue() = "";
+    EXPECT_TRUE (displaytest::inkBounds (displaytest::paint (bar)).isEmpty());
+
+    bar.getColourValue() = "ff00ff00";
+    EXPECT_EQ (displaytest::rowsShowing (displaytest::paint (bar), 5, juce::Colours::lime), "225-449");
+
+    const auto unreadable = juce::Colour::fromString ("not a colour");
+    bar.getColourValue() = "not a colour";
+    EXPECT_EQ (displaytest::paint (bar).getPixelAt (5, 300), unreadable.getAlpha() == 0 ? juce::Colour() : unreadable);
+}

@@ -1,10 +1,10 @@
-#include "displays/ScaleCaptionText.h"
+#include "displays/ScaleCaption.h"
 
 #include "displays/DisplayFonts.h"
 
 #include <cmath>
 
-namespace ScaleCaptionText
+namespace ScaleCaption
 {
 void paint (juce::Graphics& g, const juce::StringArray& texts, int width, int height, int topMargin, int bottomMargin)
 {
@@ -28,4 +28,4 @@ void paint (juce::Graphics& g, const juce::StringArray& texts, int width, int he
     g.drawFittedText (texts[rows], 0, static_cast<int> (height - 24.0), width, textHeight, juce::Justification::centred,
                       1);
 }
-} // namespace ScaleCaptionText
+} // namespace ScaleCaption
