@@ -4,7 +4,8 @@
 #include "processor/TessaroAudioProcessor.h"
 
 #include <atomic>
-#include <type_traits>
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -30,6 +31,17 @@ template <typename T>
 void store (std::atomic<T>& field, T value)
 {
     field.store (value);
+}
+
+/** The number a Value holds; nothing for NaN or infinity, which no setting takes. */
+std::optional<double> finiteNumber (const juce::var& v)
+{
+    const auto number = static_cast<double> (v);
+
+    if (std::isfinite (number))
+        return number;
+
+    return std::nullopt;
 }
 
 /** Turns each attribute of the processor's table that the bundle has a Value for into a link. */
@@ -72,7 +84,10 @@ public:
     {
         add (name, [&field] { return juce::var (field); },
              [&field, minimum, maximum] (const juce::var& v)
-             { field = juce::jlimit (minimum, maximum, static_cast<double> (v)); });
+             {
+                 if (const auto number = finiteNumber (v))
+                     field = juce::jlimit (minimum, maximum, *number);
+             });
     }
 
     /** Held in tenths by the processor and by the bundle alike. */
@@ -142,8 +157,13 @@ public:
     void programWideKeys (TessaroAudioProcessor& p)
     {
         auto& size = p.interfaceSizeInPercent;
+        // The range the settings file reader allows.
         add ("interfaceSizeInPercent", [&size] { return juce::var (static_cast<double> (size)); },
-             [&size] (const juce::var& v) { size = static_cast<float> (juce::jlimit (50.0, 400.0, static_cast<double> (v))); });
+             [&size] (const juce::var& v)
+             {
+                 if (const auto number = finiteNumber (v))
+                     size = static_cast<float> (juce::jlimit (50.0, 400.0, *number));
+             });
 
         boolean ("showOfflineAnalysisConfirmation", p.showOfflineAnalysisConfirmation);
         boolean ("automaticallyCheckForUpdates", p.automaticallyCheckForUpdates);

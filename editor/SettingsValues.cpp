@@ -6,12 +6,12 @@ namespace
 std::vector<SettingsValues::Member>* membersBeingCollected = nullptr;
 } // namespace
 
-juce::Value SettingsValues::named (juce::Value SettingsValues::*member, const char* name)
+juce::Value SettingsValues::named (juce::Value SettingsValues::*member, const char* name, const juce::var& initial)
 {
     if (membersBeingCollected != nullptr)
         membersBeingCollected->push_back ({ name, member });
 
-    return {};
+    return juce::Value (initial);
 }
 
 const std::vector<SettingsValues::Member>& SettingsValues::members()

@@ -49,8 +49,9 @@ public:
     juce::Value* findValue (const juce::String& name);
 
 private:
-    /** Records the member's name the first time the member list is built; returns an empty Value. */
-    static juce::Value named (juce::Value SettingsValues::*member, const char* name);
+    /** Records the member's name the first time the member list is built; returns a Value
+        holding `initial` (the requests start false, the others empty until linked). */
+    static juce::Value named (juce::Value SettingsValues::*member, const char* name, const juce::var& initial = {});
 
 public:
     juce::Value interfaceSizeInPercent = named (&SettingsValues::interfaceSizeInPercent, "interfaceSizeInPercent");
@@ -103,17 +104,17 @@ public:
     juce::Value adjustmentTargetUnit = named (&SettingsValues::adjustmentTargetUnit, "adjustmentTargetUnit");
     juce::Value showOfflineAnalysisConfirmation = named (&SettingsValues::showOfflineAnalysisConfirmation, "showOfflineAnalysisConfirmation");
     juce::Value sendMeasurementsAsAutomationData = named (&SettingsValues::sendMeasurementsAsAutomationData, "sendMeasurementsAsAutomationData");
-    juce::Value openAudioSettings = named (&SettingsValues::openAudioSettings, "openAudioSettings");
+    juce::Value openAudioSettings = named (&SettingsValues::openAudioSettings, "openAudioSettings", false);
     juce::Value lockMiscTab = named (&SettingsValues::lockMiscTab, "lockMiscTab");
     juce::Value automaticallyCheckForUpdates = named (&SettingsValues::automaticallyCheckForUpdates, "automaticallyCheckForUpdates");
     juce::Value checkForBetaVersions = named (&SettingsValues::checkForBetaVersions, "checkForBetaVersions");
     juce::Value showFloatingSettingsWindow = named (&SettingsValues::showFloatingSettingsWindow, "showFloatingSettingsWindow");
     /** The processor's "floatingSettingsWindowState" text; borrowed, the processor outlives every editor. */
     juce::String* floatingSettingsWindowState = nullptr;
-    juce::Value showSavePresetDialog = named (&SettingsValues::showSavePresetDialog, "showSavePresetDialog");
-    juce::Value showDeletePresetDialog = named (&SettingsValues::showDeletePresetDialog, "showDeletePresetDialog");
-    juce::Value checkForUpdatesNow = named (&SettingsValues::checkForUpdatesNow, "checkForUpdatesNow");
-    juce::Value showTrademarkNotice = named (&SettingsValues::showTrademarkNotice, "showTrademarkNotice");
+    juce::Value showSavePresetDialog = named (&SettingsValues::showSavePresetDialog, "showSavePresetDialog", false);
+    juce::Value showDeletePresetDialog = named (&SettingsValues::showDeletePresetDialog, "showDeletePresetDialog", false);
+    juce::Value checkForUpdatesNow = named (&SettingsValues::checkForUpdatesNow, "checkForUpdatesNow", false);
+    juce::Value showTrademarkNotice = named (&SettingsValues::showTrademarkNotice, "showTrademarkNotice", false);
     juce::Value integratedLoudnessOverColour = named (&SettingsValues::integratedLoudnessOverColour, "integratedLoudnessOverColour");
     juce::Value integratedLoudnessUpperToleranceColour = named (&SettingsValues::integratedLoudnessUpperToleranceColour, "integratedLoudnessUpperToleranceColour");
     juce::Value integratedLoudnessLowerToleranceColour = named (&SettingsValues::integratedLoudnessLowerToleranceColour, "integratedLoudnessLowerToleranceColour");
@@ -171,7 +172,7 @@ public:
     juce::Value lockSyncTab = named (&SettingsValues::lockSyncTab, "lockSyncTab");
     juce::Value currentPresetIndex = named (&SettingsValues::currentPresetIndex, "currentPresetIndex");
     juce::Value numberOfPresets = named (&SettingsValues::numberOfPresets, "numberOfPresets");
-    juce::Value presetListChanged = named (&SettingsValues::presetListChanged, "presetListChanged");
+    juce::Value presetListChanged = named (&SettingsValues::presetListChanged, "presetListChanged", false);
     juce::Value sampleRate = named (&SettingsValues::sampleRate, "sampleRate");
 
 private:

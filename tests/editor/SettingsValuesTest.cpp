@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -85,7 +87,7 @@ TEST (SettingsValues, AChangeThroughOneCopyReachesEveryCopyAndItsListeners)
 TEST (SettingsValues, ARequestSetAgainAfterBeingClearedIsAgainAChange)
 {
     SettingsValues editorValues;
-    editorValues.showSavePresetDialog = false;
+    EXPECT_FALSE (static_cast<bool> (editorValues.showSavePresetDialog.getValue())) << "requests start false";
     CountingListener listener;
     editorValues.showSavePresetDialog.addListener (&listener);
     SettingsValues panel (editorValues);
@@ -178,6 +180,7 @@ TEST (SettingsValueLinks, WritingBackStoresIntoTheProcessorWithinTheTableRanges)
         { "integer", panel.loudnessBarMinValue, -30, [&] { return processor->loudnessBarMinValue == -30; } },
         { "integer clamped", panel.loudnessBarMaxValue, 500, [&] { return processor->loudnessBarMaxValue == 200; } },
         { "decimal clamped", panel.integratedTarget, 12.0, [&] { return processor->integratedTarget == 0.0; } },
+        { "not a number kept out", panel.integratedTarget, std::nan (""), [&] { return processor->integratedTarget == 0.0; } },
         { "atomic bool", panel.measureTruePeak, false, [&] { return ! processor->measureTruePeak.load(); } },
         { "oversampling id -1", panel.oversamplingExponent, -1, [&] { return processor->oversamplingExponent == 0; } },
         { "colour", panel.backgroundColour, "ff102030", [&] { return processor->backgroundColour == "ff102030"; } },

@@ -118,63 +118,64 @@ TEST (TooltipWithComponents, MovesAndClicksRestartTheWait)
 
 TEST (TooltipWithComponents, OpenPopupClosesOnClickWheelOrLeavingAndFollowsToTheNextControl)
 {
-    const auto openOnFirst = [] (Ticker& ticker, const Scene& scene)
+    // Each case starts with the pop-up of the first control open (opened at start + 800).
+    const struct
     {
-        ticker.tick (start, const_cast<juce::Component*> (&scene.first));
-        ticker.tick (start + 800, const_cast<juce::Component*> (&scene.first));
-        ASSERT_EQ (ticker.shown, &scene.firstHelp);
+        const char* name;
+        std::function<void (Ticker&, Scene&)> then;
+    } cases[] = {
+        { "click closes",
+          [] (Ticker& ticker, Scene& scene)
+          {
+              ++ticker.clicks;
+              EXPECT_EQ (ticker.tick (start + 900, &scene.first).action, Tooltip::Action::hide);
+              // Within 500 ms of closing, resting on the same control does not reopen it...
+              ticker.tick (start + 1300, &scene.first);
+              EXPECT_EQ (ticker.shown, nullptr);
+              // ... but afterwards, once it has rested for the delay since the click, it does.
+              ticker.tick (start + 1700, &scene.first);
+              EXPECT_EQ (ticker.shown, &scene.firstHelp);
+          } },
+        { "wheel closes",
+          [] (Ticker& ticker, Scene& scene)
+          {
+              ++ticker.wheels;
+              EXPECT_EQ (ticker.tick (start + 900, &scene.first).action, Tooltip::Action::hide);
+          } },
+        { "leaving the registered controls closes",
+          [] (Ticker& ticker, Scene& scene)
+          {
+              EXPECT_EQ (ticker.tick (start + 900, &scene.elsewhere).action, Tooltip::Action::hide);
+              EXPECT_EQ (ticker.tick (start + 1000, nullptr).action, Tooltip::Action::none);
+          } },
+        { "switching to another control shows its help at once",
+          [] (Ticker& ticker, Scene& scene)
+          {
+              ticker.tick (start + 900, &scene.second);
+              EXPECT_EQ (ticker.shown, &scene.secondHelp);
+              // Closed a moment ago: the next control still opens at once.
+              ticker.tick (start + 1000, &scene.elsewhere);
+              EXPECT_EQ (ticker.shown, nullptr);
+              ticker.tick (start + 1123, &scene.first);
+              EXPECT_EQ (ticker.shown, &scene.firstHelp);
+          } },
+        { "moving onto the pop-up keeps it open",
+          [] (Ticker& ticker, Scene& scene)
+          {
+              EXPECT_EQ (ticker.tick (start + 900, &scene.firstHelp, true).action, Tooltip::Action::none);
+              EXPECT_EQ (ticker.shown, &scene.firstHelp);
+          } },
     };
 
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE ("click closes");
+        SCOPED_TRACE (c.name);
         Scene scene;
         Ticker ticker (scene);
-        openOnFirst (ticker, scene);
-        ++ticker.clicks;
-        EXPECT_EQ (ticker.tick (start + 900, &scene.first).action, Tooltip::Action::hide);
-        // Within 500 ms of closing, resting on the same control does not reopen it...
-        ticker.tick (start + 1300, &scene.first);
-        EXPECT_EQ (ticker.shown, nullptr);
-        // ... but afterwards, once it has rested for the delay since the click, it does.
-        ticker.tick (start + 1700, &scene.first);
-        EXPECT_EQ (ticker.shown, &scene.firstHelp);
-    }
-    {
-        SCOPED_TRACE ("wheel closes");
-        Scene scene;
-        Ticker ticker (scene);
-        openOnFirst (ticker, scene);
-        ++ticker.wheels;
-        EXPECT_EQ (ticker.tick (start + 900, &scene.first).action, Tooltip::Action::hide);
-    }
-    {
-        SCOPED_TRACE ("leaving the registered controls closes");
-        Scene scene;
-        Ticker ticker (scene);
-        openOnFirst (ticker, scene);
-        EXPECT_EQ (ticker.tick (start + 900, &scene.elsewhere).action, Tooltip::Action::hide);
-        EXPECT_EQ (ticker.tick (start + 1000, nullptr).action, Tooltip::Action::none);
-    }
-    {
-        SCOPED_TRACE ("switching to another control shows its help at once");
-        Scene scene;
-        Ticker ticker (scene);
-        openOnFirst (ticker, scene);
-        ticker.tick (start + 900, &scene.second);
-        EXPECT_EQ (ticker.shown, &scene.secondHelp);
-        // Closed a moment ago: the next control still opens at once.
-        ticker.tick (start + 1000, &scene.elsewhere);
-        EXPECT_EQ (ticker.shown, nullptr);
-        ticker.tick (start + 1123, &scene.first);
-        EXPECT_EQ (ticker.shown, &scene.firstHelp);
-    }
-    {
-        SCOPED_TRACE ("moving onto the pop-up keeps it open");
-        Scene scene;
-        Ticker ticker (scene);
-        openOnFirst (ticker, scene);
-        EXPECT_EQ (ticker.tick (start + 900, &scene.firstHelp, true).action, Tooltip::Action::none);
-        EXPECT_EQ (ticker.shown, &scene.firstHelp);
+        ticker.tick (start, &scene.first);
+        ticker.tick (start + 800, &scene.first);
+        ASSERT_EQ (ticker.shown, &scene.firstHelp);
+        c.then (ticker, scene);
     }
 }
 
