@@ -230,3 +230,43 @@ TEST (SettingsLookAndFeel, OnlyTabsNotSelectedAreShaded)
 
     bar.setLookAndFeel (nullptr);
 }
+
+TEST (SettingsLookAndFeel, DisabledTabTextIsFainter)
+{
+    SettingsLookAndFeel lnf;
+    juce::TabbedButtonBar bar (juce::TabbedButtonBar::TabsAtTop);
+    bar.setLookAndFeel (&lnf);
+    const juce::Colour background (0xff808080);
+    bar.addTab ("View", background, -1);
+    bar.setBounds (0, 0, 120, 30);
+    bar.setCurrentTabIndex (0);
+    auto& tab = *bar.getTabButton (0);
+
+    // The strongest departure from the plain (front-tab) background inside the text area.
+    const auto strongestText = [&lnf, &tab, background]
+    {
+        auto image = blankImage (tab.getWidth(), tab.getHeight());
+        {
+            juce::Graphics g (image);
+            lnf.drawTabButton (tab, g, false, false);
+        }
+        int strongest = 0;
+        const auto area = tab.getTextArea().reduced (2);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                strongest = juce::jmax (strongest, std::abs (image.getPixelAt (x, y).getRed() - background.getRed()));
+
+        return strongest;
+    };
+
+    const int enabled = strongestText();
+    tab.setEnabled (false);
+    const int disabled = strongestText();
+
+    // Text alpha 0.8 enabled, 0.3 disabled.
+    ASSERT_GT (enabled, 60);
+    EXPECT_NEAR (static_cast<double> (disabled) / enabled, 0.3 / 0.8, 0.08);
+
+    bar.setLookAndFeel (nullptr);
+}

@@ -81,6 +81,23 @@ TEST (LoudnessBarRangeSlider, EqualEndsArePulledOneUnitApart)
     }
 }
 
+TEST (LoudnessBarRangeSlider, AThumbDraggedOntoTheOtherEndsOneUnitAway)
+{
+    RangeSlider range;
+    // The maximum's thumb, dragged with the slider's own handling far past the minimum.
+    const juce::Point<float> down { 240.0f, 10.0f };
+    range.slider.mouseDown (SyntheticMouse::event (range.slider, down, down));
+    ASSERT_FALSE (range.slider.isDraggingRange());
+    range.slider.mouseDrag (SyntheticMouse::event (range.slider, { 20.0f, 10.0f }, down));
+    range.slider.mouseUp (SyntheticMouse::event (range.slider, { 20.0f, 10.0f }, down));
+    SyntheticMouse::flush();
+
+    // JUCE's thumb drag pushes the other thumb ahead of it down to the bottom; the two then meet
+    // and are pulled one unit apart.
+    EXPECT_DOUBLE_EQ (range.slider.getMinValue(), -100.0);
+    EXPECT_DOUBLE_EQ (range.slider.getMaxValue(), -99.0);
+}
+
 namespace
 {
 /** A list viewer 200 px high at the bottom of a 600 px editor, minimum height 50, with its top edge. */
