@@ -29,8 +29,8 @@ juce::Path LightArrowButton::getArrowPath (bool isButtonDown) const
 
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
-    arrow.applyTransform (arrow.getTransformToScaleToFit (0.0f, 0.0f, width * 0.9f, height * 0.9f, true,
-                                                          juce::Justification::centred));
+    arrow.applyTransform (
+        arrow.getTransformToScaleToFit (0.0f, 0.0f, width * 0.9f, height * 0.9f, true, juce::Justification::centred));
 
     const auto bounds = arrow.getBounds();
     arrow.applyTransform (juce::AffineTransform::translation ((width - bounds.getWidth()) / 2.0f - bounds.getX(),

@@ -31,9 +31,11 @@ void ResizableClosingEdgeComponent::mouseDrag (const juce::MouseEvent& e)
     if (constrainer != nullptr)
     {
         if (edge == leftEdge)
-            showValue = ! (e.getDistanceFromDragStartX() > originalBounds.getWidth() - constrainer->getMinimumWidth() / 2);
+            showValue =
+                ! (e.getDistanceFromDragStartX() > originalBounds.getWidth() - constrainer->getMinimumWidth() / 2);
         else if (edge == topEdge)
-            showValue = ! (e.getDistanceFromDragStartY() > originalBounds.getHeight() - constrainer->getMinimumHeight() / 2);
+            showValue =
+                ! (e.getDistanceFromDragStartY() > originalBounds.getHeight() - constrainer->getMinimumHeight() / 2);
     }
 
     // A closed target keeps its size; so does one that is being animated.

@@ -67,10 +67,10 @@ void SettingsLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y
         g.setColour (juce::Colours::black);
         g.drawRect (band.expanded (1.0f), 1.0f);
 
-        drawPointer (g, std::floor (maxSliderPos - r) + 0.5f, std::floor (juce::jmax (0.0f, fy + fh * 0.5f - r * 2.0f)) - 0.5f,
-                     r * 2.0f, knob, outline, 2);
-        drawPointer (g, std::floor (minSliderPos - sr) + 0.5f, std::floor (juce::jmin (fy + fh - r * 2.0f, fy + fh * 0.5f)) + 0.5f,
-                     r * 2.0f, knob, outline, 4);
+        drawPointer (g, std::floor (maxSliderPos - r) + 0.5f,
+                     std::floor (juce::jmax (0.0f, fy + fh * 0.5f - r * 2.0f)) - 0.5f, r * 2.0f, knob, outline, 2);
+        drawPointer (g, std::floor (minSliderPos - sr) + 0.5f,
+                     std::floor (juce::jmin (fy + fh - r * 2.0f, fy + fh * 0.5f)) + 0.5f, r * 2.0f, knob, outline, 4);
         return;
     }
 
@@ -106,8 +106,8 @@ void SettingsLookAndFeel::drawPointer (juce::Graphics& g, float x, float y, floa
     pointer.lineTo (x, y + size);
     pointer.lineTo (x, y + size * 0.6f);
     pointer.closeSubPath();
-    pointer.applyTransform (juce::AffineTransform::rotation (static_cast<float> (direction) * juce::MathConstants<float>::halfPi,
-                                                             x + size / 2.0f, y + size / 2.0f));
+    pointer.applyTransform (juce::AffineTransform::rotation (
+        static_cast<float> (direction) * juce::MathConstants<float>::halfPi, x + size / 2.0f, y + size / 2.0f));
 
     g.setColour (colour);
     g.fillPath (pointer);
@@ -132,11 +132,24 @@ void SettingsLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graph
 
         switch (orientation)
         {
-            case juce::TabbedButtonBar::TabsAtBottom: p1 = activeArea.getBottomLeft(); p2 = activeArea.getTopLeft(); break;
-            case juce::TabbedButtonBar::TabsAtTop: p1 = activeArea.getTopLeft(); p2 = activeArea.getBottomLeft(); break;
-            case juce::TabbedButtonBar::TabsAtRight: p1 = activeArea.getTopRight(); p2 = activeArea.getTopLeft(); break;
-            case juce::TabbedButtonBar::TabsAtLeft: p1 = activeArea.getTopLeft(); p2 = activeArea.getTopRight(); break;
-            default: break;
+            case juce::TabbedButtonBar::TabsAtBottom:
+                p1 = activeArea.getBottomLeft();
+                p2 = activeArea.getTopLeft();
+                break;
+            case juce::TabbedButtonBar::TabsAtTop:
+                p1 = activeArea.getTopLeft();
+                p2 = activeArea.getBottomLeft();
+                break;
+            case juce::TabbedButtonBar::TabsAtRight:
+                p1 = activeArea.getTopRight();
+                p2 = activeArea.getTopLeft();
+                break;
+            case juce::TabbedButtonBar::TabsAtLeft:
+                p1 = activeArea.getTopLeft();
+                p2 = activeArea.getTopRight();
+                break;
+            default:
+                break;
         }
 
         g.setGradientFill (juce::ColourGradient (background.darker (0.2f), p1.toFloat(), background.darker (1.2f),
@@ -162,8 +175,8 @@ void SettingsLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graph
 
     if (auto* bar = button.findParentComponentOfClass<juce::TabbedButtonBar>())
     {
-        const auto colourId = button.isFrontTab() ? juce::TabbedButtonBar::frontTextColourId
-                                                  : juce::TabbedButtonBar::tabTextColourId;
+        const auto colourId =
+            button.isFrontTab() ? juce::TabbedButtonBar::frontTextColourId : juce::TabbedButtonBar::tabTextColourId;
 
         if (bar->isColourSpecified (colourId))
             textColour = bar->findColour (colourId);
@@ -186,10 +199,12 @@ void SettingsLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graph
     switch (orientation)
     {
         case juce::TabbedButtonBar::TabsAtLeft:
-            transform = transform.rotated (-juce::MathConstants<float>::halfPi).translated (area.getX(), area.getBottom());
+            transform =
+                transform.rotated (-juce::MathConstants<float>::halfPi).translated (area.getX(), area.getBottom());
             break;
         case juce::TabbedButtonBar::TabsAtRight:
-            transform = transform.rotated (juce::MathConstants<float>::halfPi).translated (area.getRight(), area.getY());
+            transform =
+                transform.rotated (juce::MathConstants<float>::halfPi).translated (area.getRight(), area.getY());
             break;
         case juce::TabbedButtonBar::TabsAtTop:
         case juce::TabbedButtonBar::TabsAtBottom:
@@ -202,4 +217,6 @@ void SettingsLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graph
     layout.draw (g, juce::Rectangle<float> (length, depth));
 }
 
-void SettingsLookAndFeel::drawTabAreaBehindFrontButton (juce::TabbedButtonBar&, juce::Graphics&, int, int) {}
+void SettingsLookAndFeel::drawTabAreaBehindFrontButton (juce::TabbedButtonBar&, juce::Graphics&, int, int)
+{
+}

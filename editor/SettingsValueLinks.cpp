@@ -58,36 +58,39 @@ public:
     {
         if (name == "oversamplingExponent")
         {
-            add (name,
-                 [&field] { return juce::var (SettingsValueLinks::oversamplingExponentToId (load (field))); },
-                 [&field, minimum, maximum] (const juce::var& v)
-                 {
-                     store (field, juce::jlimit (minimum, maximum,
-                                                 SettingsValueLinks::idToOversamplingExponent (static_cast<int> (v))));
-                 });
+            add (
+                name, [&field] { return juce::var (SettingsValueLinks::oversamplingExponentToId (load (field))); },
+                [&field, minimum, maximum] (const juce::var& v)
+                {
+                store (field, juce::jlimit (minimum, maximum,
+                                            SettingsValueLinks::idToOversamplingExponent (static_cast<int> (v))));
+                });
             return;
         }
 
-        add (name, [&field] { return juce::var (load (field)); },
-             [&field, minimum, maximum] (const juce::var& v)
-             { store (field, juce::jlimit (minimum, maximum, static_cast<int> (v))); });
+        add (
+            name, [&field] { return juce::var (load (field)); },
+            [&field, minimum, maximum] (const juce::var& v)
+            { store (field, juce::jlimit (minimum, maximum, static_cast<int> (v))); });
     }
 
     template <typename Field>
     void boolean (const juce::String& name, Field& field)
     {
-        add (name, [&field] { return juce::var (load (field)); },
-             [&field] (const juce::var& v) { store (field, static_cast<bool> (v)); });
+        add (
+            name, [&field] { return juce::var (load (field)); },
+            [&field] (const juce::var& v) { store (field, static_cast<bool> (v)); });
     }
 
     void decimal (const juce::String& name, double& field, double minimum, double maximum, const char*)
     {
-        add (name, [&field] { return juce::var (field); },
-             [&field, minimum, maximum] (const juce::var& v)
-             {
-                 if (const auto number = finiteNumber (v))
-                     field = juce::jlimit (minimum, maximum, *number);
-             });
+        add (
+            name, [&field] { return juce::var (field); },
+            [&field, minimum, maximum] (const juce::var& v)
+            {
+            if (const auto number = finiteNumber (v))
+                field = juce::jlimit (minimum, maximum, *number);
+            });
     }
 
     /** Held in tenths by the processor and by the bundle alike. */
@@ -100,8 +103,8 @@ public:
 
     void text (const juce::String& name, juce::String& field)
     {
-        add (name, [&field] { return juce::var (field); },
-             [&field] (const juce::var& v) { field = v.toString(); });
+        add (
+            name, [&field] { return juce::var (field); }, [&field] (const juce::var& v) { field = v.toString(); });
     }
 
     void truePeakDisplay (const juce::String& showName, bool& show, const juce::String& toleranceName,
@@ -131,23 +134,24 @@ public:
         if (parameter == nullptr)
             return;
 
-        add (name,
-             [parameter]
-             {
-                 const int index = parameter->getIndex();
-                 return juce::var (index == 0 ? -1 : index);
-             },
-             [parameter] (const juce::var& v)
-             {
-                 const int index = juce::jlimit (0, parameter->choices.size() - 1, juce::jmax (0, static_cast<int> (v)));
+        add (
+            name,
+            [parameter]
+            {
+            const int index = parameter->getIndex();
+            return juce::var (index == 0 ? -1 : index);
+            },
+            [parameter] (const juce::var& v)
+            {
+            const int index = juce::jlimit (0, parameter->choices.size() - 1, juce::jmax (0, static_cast<int> (v)));
 
-                 if (index == parameter->getIndex())
-                     return;
+            if (index == parameter->getIndex())
+                return;
 
-                 parameter->beginChangeGesture();
-                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
-                 parameter->endChangeGesture();
-             });
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
+            parameter->endChangeGesture();
+        });
     }
 
     void boolParameter (const char*, juce::AudioParameterBool*) {}
@@ -158,12 +162,13 @@ public:
     {
         auto& size = p.interfaceSizeInPercent;
         // The range the settings file reader allows.
-        add ("interfaceSizeInPercent", [&size] { return juce::var (static_cast<double> (size)); },
-             [&size] (const juce::var& v)
-             {
-                 if (const auto number = finiteNumber (v))
-                     size = static_cast<float> (juce::jlimit (50.0, 400.0, *number));
-             });
+        add (
+            "interfaceSizeInPercent", [&size] { return juce::var (static_cast<double> (size)); },
+            [&size] (const juce::var& v)
+            {
+            if (const auto number = finiteNumber (v))
+                size = static_cast<float> (juce::jlimit (50.0, 400.0, *number));
+            });
 
         boolean ("showOfflineAnalysisConfirmation", p.showOfflineAnalysisConfirmation);
         boolean ("automaticallyCheckForUpdates", p.automaticallyCheckForUpdates);
@@ -191,9 +196,9 @@ private:
                                [&colours, i] { return juce::var (colours[i]); },
                                [&colours, i] (const juce::var& v)
                                {
-                                   if (i < colours.size())
-                                       colours.set (i, v.toString());
-                               } });
+                if (i < colours.size())
+                    colours.set (i, v.toString());
+                              } });
         }
     }
 

@@ -59,30 +59,42 @@ public:
     juce::Value adjustmentSectionWidth = named (&SettingsValues::adjustmentSectionWidth, "adjustmentSectionWidth");
     juce::Value loudnessBarMinValue = named (&SettingsValues::loudnessBarMinValue, "loudnessBarMinValue");
     juce::Value loudnessBarMaxValue = named (&SettingsValues::loudnessBarMaxValue, "loudnessBarMaxValue");
-    juce::Value showIntegratedLoudnessHistory = named (&SettingsValues::showIntegratedLoudnessHistory, "showIntegratedLoudnessHistory");
-    juce::Value showLoudnessRangeHistory = named (&SettingsValues::showLoudnessRangeHistory, "showLoudnessRangeHistory");
-    juce::Value showShortTermLoudnessHistory = named (&SettingsValues::showShortTermLoudnessHistory, "showShortTermLoudnessHistory");
-    juce::Value showMomentaryLoudnessHistory = named (&SettingsValues::showMomentaryLoudnessHistory, "showMomentaryLoudnessHistory");
+    juce::Value showIntegratedLoudnessHistory =
+        named (&SettingsValues::showIntegratedLoudnessHistory, "showIntegratedLoudnessHistory");
+    juce::Value showLoudnessRangeHistory =
+        named (&SettingsValues::showLoudnessRangeHistory, "showLoudnessRangeHistory");
+    juce::Value showShortTermLoudnessHistory =
+        named (&SettingsValues::showShortTermLoudnessHistory, "showShortTermLoudnessHistory");
+    juce::Value showMomentaryLoudnessHistory =
+        named (&SettingsValues::showMomentaryLoudnessHistory, "showMomentaryLoudnessHistory");
     juce::Value showPsrHistory = named (&SettingsValues::showPsrHistory, "showPsrHistory");
     juce::Value showTruePeakOverHistory = named (&SettingsValues::showTruePeakOverHistory, "showTruePeakOverHistory");
-    juce::Value loudnessHistoryTimeRange = named (&SettingsValues::loudnessHistoryTimeRange, "loudnessHistoryTimeRange");
+    juce::Value loudnessHistoryTimeRange =
+        named (&SettingsValues::loudnessHistoryTimeRange, "loudnessHistoryTimeRange");
     juce::Value timeCaptionMode = named (&SettingsValues::timeCaptionMode, "timeCaptionMode");
-    juce::Value showIntegratedLoudnessBar = named (&SettingsValues::showIntegratedLoudnessBar, "showIntegratedLoudnessBar");
+    juce::Value showIntegratedLoudnessBar =
+        named (&SettingsValues::showIntegratedLoudnessBar, "showIntegratedLoudnessBar");
     juce::Value showLoudnessRangeBar = named (&SettingsValues::showLoudnessRangeBar, "showLoudnessRangeBar");
-    juce::Value showShortTermLoudnessBar = named (&SettingsValues::showShortTermLoudnessBar, "showShortTermLoudnessBar");
-    juce::Value showMomentaryLoudnessBar = named (&SettingsValues::showMomentaryLoudnessBar, "showMomentaryLoudnessBar");
+    juce::Value showShortTermLoudnessBar =
+        named (&SettingsValues::showShortTermLoudnessBar, "showShortTermLoudnessBar");
+    juce::Value showMomentaryLoudnessBar =
+        named (&SettingsValues::showMomentaryLoudnessBar, "showMomentaryLoudnessBar");
     juce::Value showPsrBar = named (&SettingsValues::showPsrBar, "showPsrBar");
     juce::Value showPlrBar = named (&SettingsValues::showPlrBar, "showPlrBar");
     juce::Value showTruePeak = named (&SettingsValues::showTruePeak, "showTruePeak");
     juce::Value truePeakTolerance = named (&SettingsValues::truePeakTolerance, "truePeakTolerance");
     juce::Value maxTruePeakError = named (&SettingsValues::maxTruePeakError, "maxTruePeakError");
-    juce::Value showMaximumShortTermLoudness = named (&SettingsValues::showMaximumShortTermLoudness, "showMaximumShortTermLoudness");
-    juce::Value showMaximumMomentaryLoudness = named (&SettingsValues::showMaximumMomentaryLoudness, "showMaximumMomentaryLoudness");
+    juce::Value showMaximumShortTermLoudness =
+        named (&SettingsValues::showMaximumShortTermLoudness, "showMaximumShortTermLoudness");
+    juce::Value showMaximumMomentaryLoudness =
+        named (&SettingsValues::showMaximumMomentaryLoudness, "showMaximumMomentaryLoudness");
     juce::Value showMinimumPsr = named (&SettingsValues::showMinimumPsr, "showMinimumPsr");
     juce::Value psrAndPlrFirst = named (&SettingsValues::psrAndPlrFirst, "psrAndPlrFirst");
-    juce::Value integratedUpperTolerance = named (&SettingsValues::integratedUpperTolerance, "integratedUpperTolerance");
+    juce::Value integratedUpperTolerance =
+        named (&SettingsValues::integratedUpperTolerance, "integratedUpperTolerance");
     juce::Value integratedTarget = named (&SettingsValues::integratedTarget, "integratedTarget");
-    juce::Value integratedLowerTolerance = named (&SettingsValues::integratedLowerTolerance, "integratedLowerTolerance");
+    juce::Value integratedLowerTolerance =
+        named (&SettingsValues::integratedLowerTolerance, "integratedLowerTolerance");
     juce::Value shortTermUpperTolerance = named (&SettingsValues::shortTermUpperTolerance, "shortTermUpperTolerance");
     juce::Value shortTermTarget = named (&SettingsValues::shortTermTarget, "shortTermTarget");
     juce::Value shortTermLowerTolerance = named (&SettingsValues::shortTermLowerTolerance, "shortTermLowerTolerance");
@@ -97,46 +109,71 @@ public:
     juce::Value measureTruePeak = named (&SettingsValues::measureTruePeak, "measureTruePeak");
     juce::Value automaticOversampling = named (&SettingsValues::automaticOversampling, "automaticOversampling");
     juce::Value oversamplingExponent = named (&SettingsValues::oversamplingExponent, "oversamplingExponent");
-    juce::Value integratedMeasurementMethod = named (&SettingsValues::integratedMeasurementMethod, "integratedMeasurementMethod");
+    juce::Value integratedMeasurementMethod =
+        named (&SettingsValues::integratedMeasurementMethod, "integratedMeasurementMethod");
     juce::Value psrMeasurementMethod = named (&SettingsValues::psrMeasurementMethod, "psrMeasurementMethod");
     juce::Value freezeLraOnSilence = named (&SettingsValues::freezeLraOnSilence, "freezeLraOnSilence");
     juce::Value adjustmentThreshold = named (&SettingsValues::adjustmentThreshold, "adjustmentThreshold");
     juce::Value adjustmentTargetUnit = named (&SettingsValues::adjustmentTargetUnit, "adjustmentTargetUnit");
-    juce::Value showOfflineAnalysisConfirmation = named (&SettingsValues::showOfflineAnalysisConfirmation, "showOfflineAnalysisConfirmation");
-    juce::Value sendMeasurementsAsAutomationData = named (&SettingsValues::sendMeasurementsAsAutomationData, "sendMeasurementsAsAutomationData");
+    juce::Value showOfflineAnalysisConfirmation =
+        named (&SettingsValues::showOfflineAnalysisConfirmation, "showOfflineAnalysisConfirmation");
+    juce::Value sendMeasurementsAsAutomationData =
+        named (&SettingsValues::sendMeasurementsAsAutomationData, "sendMeasurementsAsAutomationData");
     juce::Value openAudioSettings = named (&SettingsValues::openAudioSettings, "openAudioSettings", false);
     juce::Value lockMiscTab = named (&SettingsValues::lockMiscTab, "lockMiscTab");
-    juce::Value automaticallyCheckForUpdates = named (&SettingsValues::automaticallyCheckForUpdates, "automaticallyCheckForUpdates");
+    juce::Value automaticallyCheckForUpdates =
+        named (&SettingsValues::automaticallyCheckForUpdates, "automaticallyCheckForUpdates");
     juce::Value checkForBetaVersions = named (&SettingsValues::checkForBetaVersions, "checkForBetaVersions");
-    juce::Value showFloatingSettingsWindow = named (&SettingsValues::showFloatingSettingsWindow, "showFloatingSettingsWindow");
+    juce::Value showFloatingSettingsWindow =
+        named (&SettingsValues::showFloatingSettingsWindow, "showFloatingSettingsWindow");
     /** The processor's "floatingSettingsWindowState" text; borrowed, the processor outlives every editor. */
     juce::String* floatingSettingsWindowState = nullptr;
     juce::Value showSavePresetDialog = named (&SettingsValues::showSavePresetDialog, "showSavePresetDialog", false);
-    juce::Value showDeletePresetDialog = named (&SettingsValues::showDeletePresetDialog, "showDeletePresetDialog", false);
+    juce::Value showDeletePresetDialog =
+        named (&SettingsValues::showDeletePresetDialog, "showDeletePresetDialog", false);
     juce::Value checkForUpdatesNow = named (&SettingsValues::checkForUpdatesNow, "checkForUpdatesNow", false);
     juce::Value showTrademarkNotice = named (&SettingsValues::showTrademarkNotice, "showTrademarkNotice", false);
-    juce::Value integratedLoudnessOverColour = named (&SettingsValues::integratedLoudnessOverColour, "integratedLoudnessOverColour");
-    juce::Value integratedLoudnessUpperToleranceColour = named (&SettingsValues::integratedLoudnessUpperToleranceColour, "integratedLoudnessUpperToleranceColour");
-    juce::Value integratedLoudnessLowerToleranceColour = named (&SettingsValues::integratedLoudnessLowerToleranceColour, "integratedLoudnessLowerToleranceColour");
-    juce::Value integratedLoudnessLowColour = named (&SettingsValues::integratedLoudnessLowColour, "integratedLoudnessLowColour");
-    juce::Value integratedLoudnessRelativeTextColour = named (&SettingsValues::integratedLoudnessRelativeTextColour, "integratedLoudnessRelativeTextColour");
-    juce::Value integratedLoudnessOverTextColour = named (&SettingsValues::integratedLoudnessOverTextColour, "integratedLoudnessOverTextColour");
-    juce::Value integratedLoudnessUpperToleranceTextColour = named (&SettingsValues::integratedLoudnessUpperToleranceTextColour, "integratedLoudnessUpperToleranceTextColour");
-    juce::Value integratedLoudnessLowerToleranceTextColour = named (&SettingsValues::integratedLoudnessLowerToleranceTextColour, "integratedLoudnessLowerToleranceTextColour");
-    juce::Value integratedLoudnessLowTextColour = named (&SettingsValues::integratedLoudnessLowTextColour, "integratedLoudnessLowTextColour");
+    juce::Value integratedLoudnessOverColour =
+        named (&SettingsValues::integratedLoudnessOverColour, "integratedLoudnessOverColour");
+    juce::Value integratedLoudnessUpperToleranceColour =
+        named (&SettingsValues::integratedLoudnessUpperToleranceColour, "integratedLoudnessUpperToleranceColour");
+    juce::Value integratedLoudnessLowerToleranceColour =
+        named (&SettingsValues::integratedLoudnessLowerToleranceColour, "integratedLoudnessLowerToleranceColour");
+    juce::Value integratedLoudnessLowColour =
+        named (&SettingsValues::integratedLoudnessLowColour, "integratedLoudnessLowColour");
+    juce::Value integratedLoudnessRelativeTextColour =
+        named (&SettingsValues::integratedLoudnessRelativeTextColour, "integratedLoudnessRelativeTextColour");
+    juce::Value integratedLoudnessOverTextColour =
+        named (&SettingsValues::integratedLoudnessOverTextColour, "integratedLoudnessOverTextColour");
+    juce::Value integratedLoudnessUpperToleranceTextColour = named (
+        &SettingsValues::integratedLoudnessUpperToleranceTextColour, "integratedLoudnessUpperToleranceTextColour");
+    juce::Value integratedLoudnessLowerToleranceTextColour = named (
+        &SettingsValues::integratedLoudnessLowerToleranceTextColour, "integratedLoudnessLowerToleranceTextColour");
+    juce::Value integratedLoudnessLowTextColour =
+        named (&SettingsValues::integratedLoudnessLowTextColour, "integratedLoudnessLowTextColour");
     juce::Value loudnessRangeColour = named (&SettingsValues::loudnessRangeColour, "loudnessRangeColour");
     juce::Value loudnessRangeTextColour = named (&SettingsValues::loudnessRangeTextColour, "loudnessRangeTextColour");
-    juce::Value shortTermLoudnessOverColour = named (&SettingsValues::shortTermLoudnessOverColour, "shortTermLoudnessOverColour");
-    juce::Value shortTermLoudnessUpperToleranceColour = named (&SettingsValues::shortTermLoudnessUpperToleranceColour, "shortTermLoudnessUpperToleranceColour");
-    juce::Value shortTermLoudnessLowerToleranceColour = named (&SettingsValues::shortTermLoudnessLowerToleranceColour, "shortTermLoudnessLowerToleranceColour");
-    juce::Value shortTermLoudnessLowColour = named (&SettingsValues::shortTermLoudnessLowColour, "shortTermLoudnessLowColour");
-    juce::Value shortTermLoudnessOverTextColour = named (&SettingsValues::shortTermLoudnessOverTextColour, "shortTermLoudnessOverTextColour");
-    juce::Value shortTermLoudnessUpperToleranceTextColour = named (&SettingsValues::shortTermLoudnessUpperToleranceTextColour, "shortTermLoudnessUpperToleranceTextColour");
-    juce::Value shortTermLoudnessLowerToleranceTextColour = named (&SettingsValues::shortTermLoudnessLowerToleranceTextColour, "shortTermLoudnessLowerToleranceTextColour");
-    juce::Value shortTermLoudnessLowTextColour = named (&SettingsValues::shortTermLoudnessLowTextColour, "shortTermLoudnessLowTextColour");
+    juce::Value shortTermLoudnessOverColour =
+        named (&SettingsValues::shortTermLoudnessOverColour, "shortTermLoudnessOverColour");
+    juce::Value shortTermLoudnessUpperToleranceColour =
+        named (&SettingsValues::shortTermLoudnessUpperToleranceColour, "shortTermLoudnessUpperToleranceColour");
+    juce::Value shortTermLoudnessLowerToleranceColour =
+        named (&SettingsValues::shortTermLoudnessLowerToleranceColour, "shortTermLoudnessLowerToleranceColour");
+    juce::Value shortTermLoudnessLowColour =
+        named (&SettingsValues::shortTermLoudnessLowColour, "shortTermLoudnessLowColour");
+    juce::Value shortTermLoudnessOverTextColour =
+        named (&SettingsValues::shortTermLoudnessOverTextColour, "shortTermLoudnessOverTextColour");
+    juce::Value shortTermLoudnessUpperToleranceTextColour =
+        named (&SettingsValues::shortTermLoudnessUpperToleranceTextColour, "shortTermLoudnessUpperToleranceTextColour");
+    juce::Value shortTermLoudnessLowerToleranceTextColour =
+        named (&SettingsValues::shortTermLoudnessLowerToleranceTextColour, "shortTermLoudnessLowerToleranceTextColour");
+    juce::Value shortTermLoudnessLowTextColour =
+        named (&SettingsValues::shortTermLoudnessLowTextColour, "shortTermLoudnessLowTextColour");
     juce::Value momentaryLoudnessColour = named (&SettingsValues::momentaryLoudnessColour, "momentaryLoudnessColour");
-    juce::Value momentaryLoudnessSumColour = named (&SettingsValues::momentaryLoudnessSumColour, "momentaryLoudnessSumColour");
-    juce::Value momentaryLoudnessTextColour = named (&SettingsValues::momentaryLoudnessTextColour, "momentaryLoudnessTextColour");
+    juce::Value momentaryLoudnessSumColour =
+        named (&SettingsValues::momentaryLoudnessSumColour, "momentaryLoudnessSumColour");
+    juce::Value momentaryLoudnessTextColour =
+        named (&SettingsValues::momentaryLoudnessTextColour, "momentaryLoudnessTextColour");
     juce::Value truePeakColour = named (&SettingsValues::truePeakColour, "truePeakColour");
     juce::Value truePeakOverColour = named (&SettingsValues::truePeakOverColour, "truePeakOverColour");
     /** One colour text per entry of the processor's PSR colour lists, in list order. */
@@ -159,14 +196,16 @@ public:
     juce::Value helpOffColour = named (&SettingsValues::helpOffColour, "helpOffColour");
     juce::Value backgroundColour = named (&SettingsValues::backgroundColour, "backgroundColour");
     juce::Value lockColoursTab = named (&SettingsValues::lockColoursTab, "lockColoursTab");
-    juce::Value setNamesAndWeightsAutomatically = named (&SettingsValues::setNamesAndWeightsAutomatically, "setNamesAndWeightsAutomatically");
+    juce::Value setNamesAndWeightsAutomatically =
+        named (&SettingsValues::setNamesAndWeightsAutomatically, "setNamesAndWeightsAutomatically");
     juce::Value showIdleChannels = named (&SettingsValues::showIdleChannels, "showIdleChannels");
     juce::Value lockSurroundTab = named (&SettingsValues::lockSurroundTab, "lockSurroundTab");
     juce::Value syncGroup = named (&SettingsValues::syncGroup, "syncGroup");
     juce::Value showSyncInMainWindow = named (&SettingsValues::showSyncInMainWindow, "showSyncInMainWindow");
     juce::Value resetWhenPlaybackStarts = named (&SettingsValues::resetWhenPlaybackStarts, "resetWhenPlaybackStarts");
     juce::Value resetOnlyAtStart = named (&SettingsValues::resetOnlyAtStart, "resetOnlyAtStart");
-    juce::Value turnPauseOffWhenPlaybackStarts = named (&SettingsValues::turnPauseOffWhenPlaybackStarts, "turnPauseOffWhenPlaybackStarts");
+    juce::Value turnPauseOffWhenPlaybackStarts =
+        named (&SettingsValues::turnPauseOffWhenPlaybackStarts, "turnPauseOffWhenPlaybackStarts");
     juce::Value pauseWhenPlaybackStops = named (&SettingsValues::pauseWhenPlaybackStops, "pauseWhenPlaybackStops");
     juce::Value adjustWhenPlaybackStops = named (&SettingsValues::adjustWhenPlaybackStops, "adjustWhenPlaybackStops");
     juce::Value lockSyncTab = named (&SettingsValues::lockSyncTab, "lockSyncTab");

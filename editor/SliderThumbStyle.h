@@ -19,7 +19,10 @@ inline juce::Colour knobColour (const juce::Slider& slider)
 }
 
 /** Outline of a thumb: thinner while the slider is disabled. */
-inline float outlineThickness (const juce::Slider& slider) { return slider.isEnabled() ? 0.8f : 0.3f; }
+inline float outlineThickness (const juce::Slider& slider)
+{
+    return slider.isEnabled() ? 0.8f : 0.3f;
+}
 
 /** JUCE's thumb radius for linear sliders: min (7, height / 2, width / 2). */
 inline int baseThumbRadius (const juce::Component& slider)

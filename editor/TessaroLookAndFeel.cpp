@@ -2,8 +2,8 @@
 
 TessaroLookAndFeel::~TessaroLookAndFeel() = default;
 
-void TessaroLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&, int width, int height,
-                                          double progress, const juce::String& textToShow)
+void TessaroLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&, int width, int height, double progress,
+                                          const juce::String& textToShow)
 {
     g.setColour (juce::Colours::black);
 

@@ -172,8 +172,8 @@ void TextSlider::mouseDrag (const juce::MouseEvent& e)
 
     // The start is a whole number of intervals up to rounding error; the small allowance keeps a
     // drag that has not moved from falling one interval (10 x -50.9 is -509.00000000000006).
-    const double steps = std::floor (static_cast<double> (dx - dy) / pixelsPerStep
-                                     + (1.0 / interval) * dragStartValue + 1.0e-9);
+    const double steps =
+        std::floor (static_cast<double> (dx - dy) / pixelsPerStep + (1.0 / interval) * dragStartValue + 1.0e-9);
     setNumber (steps * interval);
 }
 

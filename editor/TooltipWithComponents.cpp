@@ -94,9 +94,9 @@ juce::Component* TooltipWithComponents::findHelpFor (juce::Component* component)
     return helpComponents[component];
 }
 
-TooltipWithComponents::Decision TooltipWithComponents::decide (
-    TimerState& state, const Pointer& pointer, bool popupOpen, juce::uint32 now,
-    const std::function<juce::Component*(juce::Component*)>& helpFor)
+TooltipWithComponents::Decision
+TooltipWithComponents::decide (TimerState& state, const Pointer& pointer, bool popupOpen, juce::uint32 now,
+                               const std::function<juce::Component*(juce::Component*)>& helpFor)
 {
     auto* newComp = pointer.componentUnderMouse;
 
@@ -166,8 +166,9 @@ void TooltipWithComponents::timerCallback()
     pointer.clickCount = desktop.getMouseButtonClickCounter();
     pointer.wheelCount = desktop.getMouseWheelMoveCounter();
 
-    const auto decision = decide (timerState, pointer, callOutBox != nullptr, juce::Time::getApproximateMillisecondCounter(),
-                                  [this] (juce::Component* c) { return findHelpFor (c); });
+    const auto decision =
+        decide (timerState, pointer, callOutBox != nullptr, juce::Time::getApproximateMillisecondCounter(),
+                [this] (juce::Component* c) { return findHelpFor (c); });
 
     if (decision.action == Action::show)
         showPopup (decision.help);

@@ -31,15 +31,24 @@ void VectorIcon::paint (juce::Graphics& g)
         case 0:
         case 1:
         case 2:
-        case 3: paintArrows (g); break;
-        case 4: paintBars (g); break;
+        case 3:
+            paintArrows (g);
+            break;
+        case 4:
+            paintBars (g);
+            break;
         case 5:
             g.drawRect (getLocalBounds(), static_cast<int> (lineThickness));
             g.fillRect (static_cast<int> (getWidth() * 0.7f), 0, static_cast<int> (getWidth() * 0.3f), getHeight());
             break;
-        case 6: g.drawRect (getLocalBounds(), static_cast<int> (lineThickness)); break;
-        case 7: paintClock (g); break;
-        default: break;
+        case 6:
+            g.drawRect (getLocalBounds(), static_cast<int> (lineThickness));
+            break;
+        case 7:
+            paintClock (g);
+            break;
+        default:
+            break;
     }
 }
 
@@ -102,5 +111,6 @@ void VectorIcon::paintClock (juce::Graphics& g)
     g.drawEllipse ((w - diameter) / 2.0f, (h - diameter) / 2.0f, diameter, diameter, lineThickness);
     // Hands at twelve and at five o'clock.
     g.drawLine (w / 2.0f, h / 2.0f, w / 2.0f, h * 0.2f, lineThickness);
-    g.drawLine (w / 2.0f, h / 2.0f, w / 2.0f + diameter * 0.3f * 0.5f, h / 2.0f + diameter * 0.3f * 0.866f, lineThickness);
+    g.drawLine (w / 2.0f, h / 2.0f, w / 2.0f + diameter * 0.3f * 0.5f, h / 2.0f + diameter * 0.3f * 0.866f,
+                lineThickness);
 }

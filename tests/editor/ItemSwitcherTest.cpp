@@ -1,5 +1,5 @@
-#include "editor/FileNameBanner.h"
 #include "editor/ItemSwitcher.h"
+#include "editor/FileNameBanner.h"
 #include "editor/LightArrowButton.h"
 
 #include "SyntheticMouse.h"
@@ -40,8 +40,10 @@ TEST (ItemSwitcher, ArrowsWrapAroundFourItems)
         int from;
         bool right;
         int to;
-    } cases[] = { { "left from the first", 0, false, 3 }, { "right from the last", 3, true, 0 },
-                  { "right in the middle", 1, true, 2 }, { "left in the middle", 2, false, 1 } };
+    } cases[] = { { "left from the first", 0, false, 3 },
+                  { "right from the last", 3, true, 0 },
+                  { "right in the middle", 1, true, 2 },
+                  { "left in the middle", 2, false, 1 } };
 
     for (const auto& c : cases)
     {

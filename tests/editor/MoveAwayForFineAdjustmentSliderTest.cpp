@@ -1,5 +1,5 @@
-#include "editor/MoveAwayForFineAdjustmentLookAndFeel.h"
 #include "editor/MoveAwayForFineAdjustmentSlider.h"
+#include "editor/MoveAwayForFineAdjustmentLookAndFeel.h"
 
 #include "SyntheticMouse.h"
 
@@ -61,8 +61,10 @@ TEST (MoveAwayForFineAdjustmentSlider, DragGetsFinerTheFurtherThePointerMovesSid
         { "10 px straight up", { 50.0f, 90.0f }, juce::ModifierKeys::leftButtonModifier, 6.0 },
         { "10 px up, 20 px aside: still full speed", { 70.0f, 90.0f }, juce::ModifierKeys::leftButtonModifier, 6.0 },
         { "10 px up, 70 px aside: a sixth", { 120.0f, 90.0f }, juce::ModifierKeys::leftButtonModifier, 1.0 },
-        { "10 px up with Ctrl", { 50.0f, 90.0f },
-          juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), 0.05 },
+        { "10 px up with Ctrl",
+          { 50.0f, 90.0f },
+          juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier),
+          0.05 },
         { "10 px down", { 50.0f, 110.0f }, juce::ModifierKeys::leftButtonModifier, -6.0 },
     };
 

@@ -114,10 +114,7 @@ struct ListViewerEdge
         edge.setBounds (0, 400, 800, 4);
     }
 
-    void drag (float dy)
-    {
-        edge.mouseDrag (SyntheticMouse::event (edge, { 10.0f, 2.0f + dy }, { 10.0f, 2.0f }));
-    }
+    void drag (float dy) { edge.mouseDrag (SyntheticMouse::event (edge, { 10.0f, 2.0f + dy }, { 10.0f, 2.0f })); }
 
     juce::Component editor, viewer;
     juce::ComponentBoundsConstrainer constrainer;

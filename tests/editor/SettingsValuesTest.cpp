@@ -1,5 +1,5 @@
-#include "editor/SettingsValueLinks.h"
 #include "editor/SettingsValues.h"
+#include "editor/SettingsValueLinks.h"
 #include "processor/TessaroAudioProcessor.h"
 
 #include "processor/ProcessorTestSupport.h"
@@ -121,10 +121,11 @@ TEST (SettingsValueLinks, EverySettingMemberIsLinkedAndOnlyTheOthersAreNot)
         if (linked.count (member.name) == 0)
             unlinked.insert (member.name);
 
-    const std::set<juce::String> notSettings { "maxTruePeakError",     "adjustmentTargetUnit", "openAudioSettings",
-                                               "showSavePresetDialog", "showDeletePresetDialog", "checkForUpdatesNow",
-                                               "showTrademarkNotice",  "currentPresetIndex",   "numberOfPresets",
-                                               "presetListChanged",    "sampleRate" };
+    const std::set<juce::String> notSettings {
+        "maxTruePeakError",       "adjustmentTargetUnit", "openAudioSettings",   "showSavePresetDialog",
+        "showDeletePresetDialog", "checkForUpdatesNow",   "showTrademarkNotice", "currentPresetIndex",
+        "numberOfPresets",        "presetListChanged",    "sampleRate"
+    };
     EXPECT_EQ (unlinked, notSettings);
 
     // One Value per entry of the PSR colour lists, linked like the other settings.
@@ -180,7 +181,8 @@ TEST (SettingsValueLinks, WritingBackStoresIntoTheProcessorWithinTheTableRanges)
         { "integer", panel.loudnessBarMinValue, -30, [&] { return processor->loudnessBarMinValue == -30; } },
         { "integer clamped", panel.loudnessBarMaxValue, 500, [&] { return processor->loudnessBarMaxValue == 200; } },
         { "decimal clamped", panel.integratedTarget, 12.0, [&] { return processor->integratedTarget == 0.0; } },
-        { "not a number kept out", panel.integratedTarget, std::nan (""), [&] { return processor->integratedTarget == 0.0; } },
+        { "not a number kept out", panel.integratedTarget, std::nan (""),
+          [&] { return processor->integratedTarget == 0.0; } },
         { "atomic bool", panel.measureTruePeak, false, [&] { return ! processor->measureTruePeak.load(); } },
         { "oversampling id -1", panel.oversamplingExponent, -1, [&] { return processor->oversamplingExponent == 0; } },
         { "colour", panel.backgroundColour, "ff102030", [&] { return processor->backgroundColour == "ff102030"; } },

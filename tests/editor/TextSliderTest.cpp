@@ -95,8 +95,8 @@ TEST (TextSlider, DraggingMovesOneIntervalPerFourPixelsUpOrRight)
         juce::Point<float> to;
         double expected;
     } cases[] = {
-        { "8 px up", { 40.0f, 2.0f }, -29.8 },   { "8 px right", { 48.0f, 10.0f }, -29.8 },
-        { "3 px up", { 40.0f, 7.0f }, -30.0 },   { "back to the start", { 40.0f, 10.0f }, -30.0 },
+        { "8 px up", { 40.0f, 2.0f }, -29.8 },    { "8 px right", { 48.0f, 10.0f }, -29.8 },
+        { "3 px up", { 40.0f, 7.0f }, -30.0 },    { "back to the start", { 40.0f, 10.0f }, -30.0 },
         { "4 px down", { 40.0f, 14.0f }, -30.1 }, { "far beyond the top", { 40.0f, -2000.0f }, 0.0 },
     };
 

@@ -198,8 +198,8 @@ namespace
 /** Opens pop-ups on demand, as the timer would. */
 struct OpenableTooltip : TooltipWithComponents
 {
-    using TooltipWithComponents::TooltipWithComponents;
     using TooltipWithComponents::showPopup;
+    using TooltipWithComponents::TooltipWithComponents;
 };
 } // namespace
 

@@ -36,8 +36,13 @@ TEST (VectorIcon, HorizontalDoubleArrowRunsThroughItsKeyPoints)
     // 40 x 14, thickness 2: shaft at y = 7, left head (8.41, 1.41) -> (1.41, 7) -> (8.41, 12.59).
     const auto image = paintIcon (0, 40, 14);
 
-    for (const auto& [x, y] : { std::pair { 20.0f, 7.0f }, { 8.0f, 1.6f }, { 1.6f, 7.0f }, { 8.0f, 12.3f },
-                               { 31.6f, 1.6f }, { 38.4f, 7.0f }, { 5.0f, 4.3f } })
+    for (const auto& [x, y] : { std::pair { 20.0f, 7.0f },
+                                { 8.0f, 1.6f },
+                                { 1.6f, 7.0f },
+                                { 8.0f, 12.3f },
+                                { 31.6f, 1.6f },
+                                { 38.4f, 7.0f },
+                                { 5.0f, 4.3f } })
     {
         SCOPED_TRACE (juce::String (x) + ", " + juce::String (y));
         EXPECT_TRUE (covered (image, x, y));
