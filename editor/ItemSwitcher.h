@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ItemSwitcherCaption.h"
+#include "displays/LoudnessCaption.h"
 #include "editor/LightArrowButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,14 +27,14 @@ public:
 
     LightArrowButton& getLeftArrow() noexcept { return leftArrow; }
     LightArrowButton& getRightArrow() noexcept { return rightArrow; }
-    ItemSwitcherCaption& getCaption() noexcept { return caption; }
+    LoudnessCaption& getCaption() noexcept { return caption; }
 
 private:
     juce::Value selectedIndex { juce::var (-1) };
     juce::StringArray items;
     LightArrowButton leftArrow { 0 };
     LightArrowButton rightArrow { 1 };
-    ItemSwitcherCaption caption;
+    LoudnessCaption caption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemSwitcher)
 };
