@@ -1,0 +1,75 @@
+#include "displays/TruePeakHistory.h"
+
+#include "displays/HistoryTimeAxis.h"
+
+#include <cmath>
+
+TruePeakHistory::TruePeakHistory (juce::Value& minimum, juce::Value& maximum, juce::Value& overThreshold,
+                                  LoudnessHistoryData& data)
+    : LoudnessHistory (minimum, maximum, data, 5),
+      threshold (overThreshold)
+{
+    threshold.addListener (this);
+    setPaintingIsUnclipped (true);
+}
+
+TruePeakHistory::~TruePeakHistory()
+{
+    threshold.removeListener (this);
+}
+
+float TruePeakHistory::truePeakAt (int index, float gainDecibels) const
+{
+    if (index < 0 || static_cast<size_t> (index) >= history.getNumEntries())
+        return -400.0f;
+
+    return history.getEntry (static_cast<size_t> (index)).truePeak + gainDecibels;
+}
+
+void TruePeakHistory::paint (juce::Graphics& g)
+{
+    const int width = getWidth();
+    const int height = getHeight();
+
+    if (history.getNumEntries() == 0 || ! HistoryTimeAxis::canDraw (visibleRange, width)
+        || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
+        return;
+
+    const auto decimation = HistoryTimeAxis::decimationFor (visibleRange, width);
+    auto point = HistoryTimeAxis::bandStart (timeOffset, visibleRange, width, decimation);
+    const float gainDecibels = gainInDecibels();
+    const float limit = threshold.getValue();
+    const double pixelsPerStep = decimation.pixelsPerStep;
+
+    g.setColour (colourFromValue (colour));
+
+    if (decimation.step > 1)
+    {
+        // A decimated column covers its own entries exactly.
+        for (; point.x < width; point.x += pixelsPerStep, point.index += decimation.step)
+        {
+            float highest = -400.0f;
+
+            for (int i = point.index - decimation.step; i < point.index; ++i)
+                highest = std::max (highest, truePeakAt (i, gainDecibels));
+
+            if (highest > limit)
+                g.drawVerticalLine (static_cast<int> (point.x), 0.0f, static_cast<float> (height));
+        }
+    }
+    else if (pixelsPerStep < 2.0)
+    {
+        // Single steps show one step after the entry's own 100 ms.
+        for (; point.x < width; point.x += pixelsPerStep, ++point.index)
+            if (truePeakAt (point.index - 2, gainDecibels) > limit)
+                g.drawVerticalLine (static_cast<int> (point.x), 0.0f, static_cast<float> (height));
+    }
+    else
+    {
+        const int markWidth = static_cast<int> (std::ceil (pixelsPerStep));
+
+        for (; point.x < width + pixelsPerStep; point.x += pixelsPerStep, ++point.index)
+            if (truePeakAt (point.index - 2, gainDecibels) > limit)
+                g.fillRect (static_cast<int> (point.x - pixelsPerStep), 0, markWidth, height);
+    }
+}
