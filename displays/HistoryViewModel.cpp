@@ -27,6 +27,9 @@ int HistoryViewModel::nearestZoomRange (double seconds) noexcept
     if (! (seconds > 0.0))
         return zoomRanges.front();
 
+    if (seconds >= zoomRanges.back())
+        return zoomRanges.back();
+
     int nearest = zoomRanges.front();
 
     for (const int range : zoomRanges)

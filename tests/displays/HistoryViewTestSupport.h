@@ -84,3 +84,20 @@ inline bool isBlank (const juce::Image& image)
     return true;
 }
 } // namespace HistoryViewTest
+
+namespace HistoryViewTest
+{
+/** A mouse event on a component at (x, y), dragged from (downX, downY). */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y, float downX, float downY)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &component, &component, now, { downX, downY }, now, 1, x != downX || y != downY);
+}
+
+/** Delivers a Value's pending change to its listeners at once. */
+inline void notifyNow (juce::Value& value)
+{
+    value.getValueSource().sendChangeMessage (true);
+}
+} // namespace HistoryViewTest
