@@ -1,6 +1,7 @@
 #include "HistoryViewTestSupport.h"
 #include "displays/LoudnessHistory.h"
 #include "displays/LoudnessHistoryGroup.h"
+#include "../processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,26 @@ TEST_F (HistoryGroupTest, TheGroupsValuesReachTheGridAndTheReadout)
     // Later changes travel directly.
     modeSetting = 2;
     EXPECT_EQ (static_cast<int> (group->getTimeGrid().getTimeCaptionModeValue().getValue()), 2);
+}
+
+
+TEST (HistoryGroupWithProcessor, TheProcessorKeepsTheViewAcrossEditors)
+{
+    auto processor = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+    EXPECT_FALSE (processor->historyAutoScroll.load());
+    EXPECT_FLOAT_EQ (processor->historyTimeOffset.load(), -14400.0f);
+
+    auto& history = processor->getLoudnessHistoryData();
+    history.setMeasurementDuration (50.0f);
+
+    {
+        LoudnessHistoryGroup group (history, processor->historyAutoScroll, processor->offlineAnalysisRunning,
+                                    processor->historyTimeOffset);
+        group.setLayout (200, 600, 190, 10, 0, 0, 650, 240);
+        juce::Value range (juce::var (20));
+        group.getTimeRangeValue().referTo (range);
+    }
+
+    EXPECT_TRUE (processor->historyAutoScroll.load());
+    EXPECT_FLOAT_EQ (processor->historyTimeOffset.load(), 30.0f);
 }
