@@ -23,6 +23,12 @@ BackgroundVerticalLinesAndCaption::~BackgroundVerticalLinesAndCaption()
         value->removeListener (this);
 }
 
+void BackgroundVerticalLinesAndCaption::setStandalone (bool isStandalone)
+{
+    standalone = isStandalone;
+    repaint();
+}
+
 void BackgroundVerticalLinesAndCaption::valueChanged (juce::Value&)
 {
     repaint();
@@ -84,7 +90,7 @@ void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
     const int width = getWidth();
     const int height = getHeight();
 
-    if (history.getNumEntries() == 0 || width < smallestWidth || ! HistoryTimeAxis::canDraw (visibleRange, width)
+    if ((history.getNumEntries() == 0 && ! standalone) || width < smallestWidth || ! HistoryTimeAxis::canDraw (visibleRange, width)
         || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
         return;
 
@@ -93,7 +99,7 @@ void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
                                               : std::floor (-width * static_cast<double> (timeOffset) / visibleRange);
     const double pixelsPerEntry = width / (static_cast<double> (visibleRange) * 10.0);
     const int spacing = lineSpacingFor (visibleRange, width);
-    const int mode = timeCaptionMode.getValue();
+    const int mode = standalone ? 1 : static_cast<int> (timeCaptionMode.getValue());
     const auto lines = colourFromValue (linesColour);
     const auto captions = colourFromValue (captionsColour);
     const float lineBottom = static_cast<float> (std::max (height - captionStripHeight, 0) + 8);

@@ -17,6 +17,10 @@ public:
     juce::Value& getLinesColourValue() noexcept { return linesColour; }
     juce::Value& getCaptionsColourValue() noexcept { return captionsColour; }
 
+    /** The standalone program has no host time: the captions always show the measurement time,
+        and the grid shows even before the first entry. */
+    void setStandalone (bool isStandalone);
+
     void paint (juce::Graphics& g) override;
     void resized() override {}
     void valueChanged (juce::Value& value) override;
@@ -48,6 +52,7 @@ private:
     juce::Value timeCaptionMode { juce::var (1) };
     juce::Value linesColour { juce::var ("ffffffff") };
     juce::Value captionsColour { juce::var ("ffffffff") };
+    bool standalone = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundVerticalLinesAndCaption)
 };

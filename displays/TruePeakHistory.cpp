@@ -3,6 +3,7 @@
 #include "displays/HistoryTimeAxis.h"
 
 #include <cmath>
+#include <limits>
 
 TruePeakHistory::TruePeakHistory (juce::Value& minimum, juce::Value& maximum, juce::Value& overThreshold,
                                   LoudnessHistoryData& data)
@@ -48,10 +49,19 @@ void TruePeakHistory::paint (juce::Graphics& g)
         // A decimated column covers its own entries exactly.
         for (; point.x < width; point.x += pixelsPerStep, point.index += decimation.step)
         {
+            const int first = point.index - decimation.step;
+            const auto entries = history.getNumEntries();
             float highest = -400.0f;
 
-            for (int i = point.index - decimation.step; i < point.index; ++i)
-                highest = std::max (highest, truePeakAt (i, gainDecibels));
+            if (first >= 0 && static_cast<size_t> (point.index) <= entries)
+            {
+                highest = std::max (highest, groupMaxima.highest (history, first, decimation.step, entries) + gainDecibels);
+            }
+            else
+            {
+                for (int i = first; i < point.index; ++i)
+                    highest = std::max (highest, truePeakAt (i, gainDecibels));
+            }
 
             if (highest > limit)
                 g.drawVerticalLine (static_cast<int> (point.x), 0.0f, static_cast<float> (height));
@@ -72,4 +82,46 @@ void TruePeakHistory::paint (juce::Graphics& g)
             if (truePeakAt (point.index - 2, gainDecibels) > limit)
                 g.fillRect (static_cast<int> (point.x - pixelsPerStep), 0, markWidth, height);
     }
+}
+
+//==============================================================================
+float TruePeakHistory::GroupMaxima::highest (const LoudnessHistoryData& data, int first, int step, size_t entries)
+{
+    if (groups.empty())
+        groups.resize (numGroups);
+
+    // Fewer entries than before: the history was reset.
+    if (entries < knownEntries)
+        for (auto& group : groups)
+            group.first = -1;
+
+    knownEntries = entries;
+
+    const int last = first + step - 1;
+    const bool settled = static_cast<size_t> (last) + settledEntries < entries;
+    auto& group = groups[static_cast<size_t> (first / step) % numGroups];
+
+    if (settled && group.first == first && group.step == step)
+    {
+        const auto lastEntry = data.getEntry (static_cast<size_t> (last));
+
+        if (lastEntry.truePeak == group.lastTruePeak && lastEntry.maximumTruePeak == group.lastMaximumTruePeak
+            && lastEntry.momentaryLoudness == group.lastMomentary)
+            return group.highest;
+    }
+
+    ++groupsRead;
+    float highest = std::numeric_limits<float>::lowest();
+    LoudnessHistoryData::Entry entry;
+
+    for (int i = first; i <= last; ++i)
+    {
+        entry = data.getEntry (static_cast<size_t> (i));
+        highest = std::max (highest, entry.truePeak);
+    }
+
+    if (settled)
+        group = { first, step, highest, entry.truePeak, entry.maximumTruePeak, entry.momentaryLoudness };
+
+    return highest;
 }

@@ -153,3 +153,14 @@ TEST_F (TimeGridView, NarrowGridsDrawNothing)
     grid.setSize (110, 232);
     EXPECT_FALSE (isBlank (paintToImage (grid)));
 }
+
+TEST_F (TimeGridView, TheStandaloneProgramShowsTheMeasurementTimeFromTheStart)
+{
+    grid.setStandalone (true);
+    grid.getTimeCaptionModeValue() = 3;
+
+    // No entry yet, host mode set: the grid shows, and "-5s" is written dimmed as in mode 1.
+    const auto image = paintToImage (grid);
+    EXPECT_EQ (columnsWithColour (image, 100, linesColour), (std::vector<int> { 99, 299, 499, 699 }));
+    EXPECT_NEAR (captionAlphaAround (image, 99), 102, 12);
+}

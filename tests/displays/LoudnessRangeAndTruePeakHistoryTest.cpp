@@ -127,3 +127,34 @@ TEST_F (RangeAndPeakViews, NoMarksWithoutEntriesOrBeforeTheStart)
     peaks.setTimeRange (-30.0f, 20.0f);
     EXPECT_TRUE (isBlank (paintToImage (peaks)));
 }
+
+TEST_F (RangeAndPeakViews, AWideZoomRemembersSettledColumnsButNotAcrossAReset)
+{
+    // Peaks as the engine writes them: the maximum true peak runs on from the last reset.
+    const auto measure = [this] (int over)
+    {
+        float runningMaximum = -400.0f;
+
+        for (int i = 0; i < 14400; ++i)
+        {
+            const float truePeak = i == over ? 0.0f : -20.0f;
+            runningMaximum = std::max (runningMaximum, truePeak);
+            history.data.addEntry (-20.0f, -23.0f, -23.0f, -30.0f, -20.0f);
+            history.data.setPeaks (truePeak, runningMaximum, truePeak, -10.0f, -10.0f);
+        }
+    };
+
+    measure (700);
+    EXPECT_EQ (markedColumns (1000, 1440.0f), (std::vector<int> { 49 }));
+    const int groupsRead = peaks.getGroupMaxima().getGroupsRead();
+    EXPECT_GE (groupsRead, 1000);
+
+    // The same window again reads only the groups near the newest entry.
+    EXPECT_EQ (markedColumns (1000, 1440.0f), (std::vector<int> { 49 }));
+    EXPECT_LE (peaks.getGroupMaxima().getGroupsRead() - groupsRead, 5);
+
+    // A new measurement of the same length without the over shows no mark.
+    history.data.reset();
+    measure (-1);
+    EXPECT_TRUE (markedColumns (1000, 1440.0f).empty());
+}
