@@ -66,8 +66,8 @@ int BackgroundVerticalLinesAndCaption::firstLineTimeFor (float timeOffset, int l
     return whole / lineSpacing * lineSpacing;
 }
 
-BackgroundVerticalLinesAndCaption::Caption BackgroundVerticalLinesAndCaption::captionFor (
-    int mode, int t, const LoudnessHistoryData& data)
+BackgroundVerticalLinesAndCaption::Caption
+BackgroundVerticalLinesAndCaption::captionFor (int mode, int t, const LoudnessHistoryData& data)
 {
     if (mode == 1)
         return { LoudnessHistoryData::timeToText (t, false), t < 0 };
@@ -80,7 +80,8 @@ BackgroundVerticalLinesAndCaption::Caption BackgroundVerticalLinesAndCaption::ca
     const auto position = data.getEntry (static_cast<size_t> (index)).hostPosition;
 
     if (mode == 2)
-        return { juce::String (position.bar) + ":" + juce::String (position.beat) + ":" + juce::String (position.tick) };
+        return { juce::String (position.bar) + ":" + juce::String (position.beat) + ":"
+                 + juce::String (position.tick) };
 
     return { LoudnessHistoryData::timeToText (position.timeInSeconds, false) };
 }
@@ -90,7 +91,8 @@ void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
     const int width = getWidth();
     const int height = getHeight();
 
-    if ((history.getNumEntries() == 0 && ! standalone) || width < smallestWidth || ! HistoryTimeAxis::canDraw (visibleRange, width)
+    if ((history.getNumEntries() == 0 && ! standalone) || width < smallestWidth
+        || ! HistoryTimeAxis::canDraw (visibleRange, width)
         || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
         return;
 
@@ -105,7 +107,8 @@ void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
     const float lineBottom = static_cast<float> (std::max (height - captionStripHeight, 0) + 8);
     const int captionTop = static_cast<int> (height - 1.5f * fontHeight);
 
-    for (int t = firstLineTimeFor (timeOffset, spacing); static_cast<float> (t) < timeOffset + visibleRange; t += spacing)
+    for (int t = firstLineTimeFor (timeOffset, spacing); static_cast<float> (t) < timeOffset + visibleRange;
+         t += spacing)
     {
         const double x = std::floor (t * 10.0 * pixelsPerEntry + timeZero) - 0.5;
 

@@ -67,6 +67,16 @@ StartPoint bandStart (float timeOffset, float visibleRange, int width, const Dec
     return lineStart (timeOffset, visibleRange, width, decimation);
 }
 
+std::optional<Walk> walkFor (float timeOffset, float visibleRange, int width, Start start) noexcept
+{
+    if (! canDraw (visibleRange, width) || isBeforeStart (timeOffset, visibleRange))
+        return std::nullopt;
+
+    const auto decimation = decimationFor (visibleRange, width);
+    return Walk { decimation, start == Start::line ? lineStart (timeOffset, visibleRange, width, decimation)
+                                                   : bandStart (timeOffset, visibleRange, width, decimation) };
+}
+
 float limitRow (double row) noexcept
 {
     return static_cast<float> (std::clamp (row, -rowLimit, rowLimit));

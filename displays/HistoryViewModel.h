@@ -13,8 +13,8 @@ class HistoryViewModel
 {
 public:
     static constexpr int numZoomSteps = 22;
-    static constexpr std::array<int, numZoomSteps> zoomRanges { 4,   6,   8,   10,   20,   30,   40,   50,
-                                                                60,  120, 180, 240,  300,  600,  1200, 1800,
+    static constexpr std::array<int, numZoomSteps> zoomRanges { 4,    6,    8,    10,   20,    30,   40,   50,
+                                                                60,   120,  180,  240,  300,   600,  1200, 1800,
                                                                 2400, 3000, 3600, 7200, 10800, 14400 };
     /** Shortest period of the auto-scroll timer, ms. */
     static constexpr int minimumAutoScrollPeriod = 33;

@@ -13,8 +13,7 @@ constexpr float noValue = -400.0f;
 
 LoudnessHistory::LoudnessHistory (juce::Value& minimum, juce::Value& maximum, LoudnessHistoryData& data,
                                   int measurementToShow)
-    : history (data),
-      measurement (measurementToShow)
+    : history (data), measurement (measurementToShow)
 {
     rangeMinimum.referTo (minimum);
     rangeMaximum.referTo (maximum);
@@ -35,12 +34,18 @@ float LoudnessHistory::fieldOf (const LoudnessHistoryData::Entry& entry, int mea
 {
     switch (measurementToShow)
     {
-        case 1: return entry.shortTermLoudness;
-        case 2: return entry.integratedLoudness;
-        case 3: return entry.loudnessRangeStart;
-        case 4: return entry.loudnessRangeEnd;
-        case 5: return entry.truePeak;
-        default: return entry.momentaryLoudness;
+        case 1:
+            return entry.shortTermLoudness;
+        case 2:
+            return entry.integratedLoudness;
+        case 3:
+            return entry.loudnessRangeStart;
+        case 4:
+            return entry.loudnessRangeEnd;
+        case 5:
+            return entry.truePeak;
+        default:
+            return entry.momentaryLoudness;
     }
 }
 
@@ -80,18 +85,29 @@ float LoudnessHistory::rowOf (float level, int height) const noexcept
     return HistoryTimeAxis::limitRow (height * (1.0 - static_cast<double> (scaleFactor * level + scaleOffset)));
 }
 
+std::optional<LoudnessHistory::PaintStart> LoudnessHistory::startPaint (size_t minimumEntries,
+                                                                        HistoryTimeAxis::Start start) const
+{
+    if (history.getNumEntries() < minimumEntries)
+        return std::nullopt;
+
+    const auto walk = HistoryTimeAxis::walkFor (timeOffset, visibleRange, getWidth(), start);
+
+    if (! walk)
+        return std::nullopt;
+
+    return PaintStart { getWidth(), getHeight(), walk->decimation, walk->point, gainInDecibels() };
+}
+
 void LoudnessHistory::paint (juce::Graphics& g)
 {
-    const int width = getWidth();
-    const int height = getHeight();
+    const auto start = startPaint (1, HistoryTimeAxis::Start::line);
 
-    if (history.getNumEntries() == 0 || ! HistoryTimeAxis::canDraw (visibleRange, width)
-        || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
+    if (! start)
         return;
 
-    const auto decimation = HistoryTimeAxis::decimationFor (visibleRange, width);
-    auto point = HistoryTimeAxis::lineStart (timeOffset, visibleRange, width, decimation);
-    const float gainDecibels = gainInDecibels();
+    const auto [width, height, decimation, startPoint, gainDecibels] = *start;
+    auto point = startPoint;
 
     path.clear();
     path.startNewSubPath (static_cast<float> (point.x), rowOf (valueAt (point.index, gainDecibels), height));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displays/History.h"
+#include "displays/HistoryTimeAxis.h"
 #include "engine/LoudnessHistoryData.h"
 
 /** One loudness field of the 100 ms history drawn as a line over time, on the shared loudness
@@ -32,6 +33,19 @@ public:
     float getScaleOffset() const noexcept { return scaleOffset; }
 
 protected:
+    /** What a paint starts from: the walk over the window and the gain. */
+    struct PaintStart
+    {
+        int width;
+        int height;
+        HistoryTimeAxis::Decimation decimation;
+        HistoryTimeAxis::StartPoint point;
+        float gainDecibels;
+    };
+
+    /** Nothing when the history has fewer entries or the window shows nothing. */
+    std::optional<PaintStart> startPaint (size_t minimumEntries, HistoryTimeAxis::Start start) const;
+
     /** The gain Value in decibels, -100 for a factor of 0 or less. */
     float gainInDecibels() const;
     /** Level shown at point index i: -400 at and before time 0, the newest entry beyond it. */

@@ -23,7 +23,8 @@ LoudnessHistoryGroup::LoudnessHistoryGroup (LoudnessHistoryData& data, std::atom
       captions (data),
       readout (data)
 {
-    for (auto* value : { &linesColour, &captionsColour, &timeCaptionMode, &mousePositionInfoColour, &visibleRangeValue })
+    for (auto* value :
+         { &linesColour, &captionsColour, &timeCaptionMode, &mousePositionInfoColour, &visibleRangeValue })
         value->addListener (this);
 
     addAndMakeVisible (captions);
@@ -46,7 +47,8 @@ LoudnessHistoryGroup::~LoudnessHistoryGroup()
     stopTimer();
     arrow.removeListener (this);
 
-    for (auto* value : { &linesColour, &captionsColour, &timeCaptionMode, &mousePositionInfoColour, &visibleRangeValue })
+    for (auto* value :
+         { &linesColour, &captionsColour, &timeCaptionMode, &mousePositionInfoColour, &visibleRangeValue })
         value->removeListener (this);
 }
 
@@ -117,12 +119,16 @@ void LoudnessHistoryGroup::refresh()
 
 void LoudnessHistoryGroup::timerCallback()
 {
+    // While the view stands still (paused, or not following) nothing needs repainting.
+    if (! autoScrollFlag.load() || history.isPaused())
+        return;
+
     withState (
         [this]
         {
-            model.tick (now(), history.isPaused());
-            return HistoryViewModel::Actions {};
-        });
+        model.tick (now(), history.isPaused());
+        return HistoryViewModel::Actions {};
+    });
     setWindow();
 }
 
@@ -211,9 +217,9 @@ void LoudnessHistoryGroup::mouseDown (const juce::MouseEvent& event)
     withState (
         [this, &event]
         {
-            model.mouseDown (event.position.x, getWidth(), now());
-            return HistoryViewModel::Actions {};
-        });
+        model.mouseDown (event.position.x, getWidth(), now());
+        return HistoryViewModel::Actions {};
+    });
 }
 
 void LoudnessHistoryGroup::mouseDrag (const juce::MouseEvent& event)
@@ -221,9 +227,9 @@ void LoudnessHistoryGroup::mouseDrag (const juce::MouseEvent& event)
     withState (
         [this, &event]
         {
-            return model.mouseDrag (event.position.x, event.getDistanceFromDragStartX(),
-                                    event.getDistanceFromDragStartY(), getWidth(), now());
-        });
+        return model.mouseDrag (event.position.x, event.getDistanceFromDragStartX(), event.getDistanceFromDragStartY(),
+                                getWidth(), now());
+    });
     setWindow();
 }
 
@@ -237,9 +243,9 @@ void LoudnessHistoryGroup::mouseWheelMove (const juce::MouseEvent& event, const 
     withState (
         [this, &event, &wheel]
         {
-            return model.mouseWheel (event.position.x, getWidth(), now(), wheel.deltaX, wheel.deltaY,
-                                     wheel.isInertial, [this] { return wheelTimer.restart(); });
-        });
+        return model.mouseWheel (event.position.x, getWidth(), now(), wheel.deltaX, wheel.deltaY, wheel.isInertial,
+                                 [this] { return wheelTimer.restart(); });
+    });
     setWindow();
 }
 

@@ -12,9 +12,12 @@ float rowBetween (int zoneA, int zoneB, const LoudnessHistoryMulticolour::ZoneRo
 {
     switch (std::min (zoneA, zoneB))
     {
-        case LoudnessHistoryMulticolour::overZone: return rows.upperLimit;
-        case LoudnessHistoryMulticolour::upperToleranceZone: return rows.target;
-        default: return rows.lowerLimit;
+        case LoudnessHistoryMulticolour::overZone:
+            return rows.upperLimit;
+        case LoudnessHistoryMulticolour::upperToleranceZone:
+            return rows.target;
+        default:
+            return rows.lowerLimit;
     }
 }
 } // namespace
@@ -38,8 +41,7 @@ LoudnessHistoryMulticolour::~LoudnessHistoryMulticolour()
 }
 
 LoudnessHistoryMulticolour::ZoneRows LoudnessHistoryMulticolour::rowsFor (float scale, float offset, float level,
-                                                                          float upper, float lower,
-                                                                          int height) noexcept
+                                                                          float upper, float lower, int height) noexcept
 {
     const auto row = [scale, offset, height] (float boundary)
     {
@@ -118,7 +120,8 @@ LoudnessHistoryMulticolour::Cuts LoudnessHistoryMulticolour::cutsBetween (double
         const float boundary = pathZone == lowZone    ? zoneRows.lowerLimit
                                : pathZone == overZone ? zoneRows.upperLimit
                                                       : zoneRows.target;
-        cutAt (boundary, pathZone == lowZone || pathZone == upperToleranceZone ? lowerToleranceZone : upperToleranceZone);
+        cutAt (boundary,
+               pathZone == lowZone || pathZone == upperToleranceZone ? lowerToleranceZone : upperToleranceZone);
     }
 
     if (pathZone != pointZone)
@@ -131,25 +134,27 @@ juce::Colour LoudnessHistoryMulticolour::colourOfZone (int zone) const
 {
     switch (zone)
     {
-        case overZone: return colourFromValue (overColour);
-        case upperToleranceZone: return colourFromValue (upperToleranceColour);
-        case lowerToleranceZone: return colourFromValue (lowerToleranceColour);
-        default: return colourFromValue (lowColour);
+        case overZone:
+            return colourFromValue (overColour);
+        case upperToleranceZone:
+            return colourFromValue (upperToleranceColour);
+        case lowerToleranceZone:
+            return colourFromValue (lowerToleranceColour);
+        default:
+            return colourFromValue (lowColour);
     }
 }
 
 void LoudnessHistoryMulticolour::paint (juce::Graphics& g)
 {
-    const int width = getWidth();
-    const int height = getHeight();
+    // One entry gives no line to colour.
+    const auto start = startPaint (2, HistoryTimeAxis::Start::line);
 
-    if (history.getNumEntries() < 2 || ! HistoryTimeAxis::canDraw (visibleRange, width)
-        || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
+    if (! start)
         return;
 
-    const auto decimation = HistoryTimeAxis::decimationFor (visibleRange, width);
-    auto point = HistoryTimeAxis::lineStart (timeOffset, visibleRange, width, decimation);
-    const float gainDecibels = gainInDecibels();
+    const auto [width, height, decimation, startPoint, gainDecibels] = *start;
+    auto point = startPoint;
     const juce::PathStrokeType stroke (lineThickness);
 
     float y = rowOf (valueAt (point.index, gainDecibels), height);

@@ -16,16 +16,13 @@ LoudnessRangeHistory::LoudnessRangeHistory (juce::Value& minimum, juce::Value& m
 
 void LoudnessRangeHistory::paint (juce::Graphics& g)
 {
-    const int width = getWidth();
-    const int height = getHeight();
+    const auto start = startPaint (1, HistoryTimeAxis::Start::band);
 
-    if (history.getNumEntries() == 0 || ! HistoryTimeAxis::canDraw (visibleRange, width)
-        || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
+    if (! start)
         return;
 
-    const auto decimation = HistoryTimeAxis::decimationFor (visibleRange, width);
-    auto point = HistoryTimeAxis::bandStart (timeOffset, visibleRange, width, decimation);
-    const float gainDecibels = gainInDecibels();
+    const auto [width, height, decimation, startPoint, gainDecibels] = *start;
+    auto point = startPoint;
     const int startIndex = point.index;
 
     const auto rowOfField = [&] (int field, int index)

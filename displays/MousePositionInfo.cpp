@@ -85,7 +85,8 @@ MousePositionInfo::Texts MousePositionInfo::textsAt (const LoudnessHistoryData& 
     else if (mode == 1)
         texts.time = LoudnessHistoryData::timeToText (t, true);
     else if (mode == 2)
-        texts.time = juce::String (position.bar) + ":" + juce::String (position.beat) + ":" + juce::String (position.tick);
+        texts.time =
+            juce::String (position.bar) + ":" + juce::String (position.beat) + ":" + juce::String (position.tick);
     else if (mode == 3)
         texts.time = LoudnessHistoryData::timeToText (position.timeInSeconds, true);
 
@@ -215,7 +216,8 @@ void MousePositionInfo::paintForPointer (juce::Graphics& g, juce::Point<int> poi
     if (! inside)
         return;
 
-    infoButton = { static_cast<float> (getWidth() - 28), static_cast<float> (getHeight() - 28), buttonSize, buttonSize };
+    infoButton = { static_cast<float> (getWidth() - 28), static_cast<float> (getHeight() - 28), buttonSize,
+                   buttonSize };
     paintRoundButton (g, infoButton);
     g.setColour (buttonMarkColour (infoButton.contains (pointer.toFloat())));
     g.setFont (juce::Font (15.0f, juce::Font::plain));

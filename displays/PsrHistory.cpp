@@ -81,14 +81,15 @@ void PsrHistory::paint (juce::Graphics& g)
     const auto height = static_cast<float> (getHeight());
     const float rowScale = scale.getValue();
 
+    const auto walk = HistoryTimeAxis::walkFor (timeOffset, visibleRange, width, HistoryTimeAxis::Start::band);
+
     // An unbound scale (0) has no rows to draw on.
-    if (colourValues.isEmpty() || history.getNumEntries() == 0 || ! (rowScale > 0.0f)
-        || ! HistoryTimeAxis::canDraw (visibleRange, width) || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
+    if (colourValues.isEmpty() || history.getNumEntries() == 0 || ! (rowScale > 0.0f) || ! walk)
         return;
 
     const float zero = zeroShareFor (zeroPosition.getValue());
-    const auto decimation = HistoryTimeAxis::decimationFor (visibleRange, width);
-    auto point = HistoryTimeAxis::bandStart (timeOffset, visibleRange, width, decimation);
+    const auto decimation = walk->decimation;
+    auto point = walk->point;
 
     const auto colourStringOf = [this] (float psr)
     {

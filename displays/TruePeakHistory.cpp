@@ -7,8 +7,7 @@
 
 TruePeakHistory::TruePeakHistory (juce::Value& minimum, juce::Value& maximum, juce::Value& overThreshold,
                                   LoudnessHistoryData& data)
-    : LoudnessHistory (minimum, maximum, data, 5),
-      threshold (overThreshold)
+    : LoudnessHistory (minimum, maximum, data, 5), threshold (overThreshold)
 {
     threshold.addListener (this);
     setPaintingIsUnclipped (true);
@@ -29,16 +28,13 @@ float TruePeakHistory::truePeakAt (int index, float gainDecibels) const
 
 void TruePeakHistory::paint (juce::Graphics& g)
 {
-    const int width = getWidth();
-    const int height = getHeight();
+    const auto start = startPaint (1, HistoryTimeAxis::Start::band);
 
-    if (history.getNumEntries() == 0 || ! HistoryTimeAxis::canDraw (visibleRange, width)
-        || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
+    if (! start)
         return;
 
-    const auto decimation = HistoryTimeAxis::decimationFor (visibleRange, width);
-    auto point = HistoryTimeAxis::bandStart (timeOffset, visibleRange, width, decimation);
-    const float gainDecibels = gainInDecibels();
+    const auto [width, height, decimation, startPoint, gainDecibels] = *start;
+    auto point = startPoint;
     const float limit = threshold.getValue();
     const double pixelsPerStep = decimation.pixelsPerStep;
 
@@ -55,7 +51,8 @@ void TruePeakHistory::paint (juce::Graphics& g)
 
             if (first >= 0 && static_cast<size_t> (point.index) <= entries)
             {
-                highest = std::max (highest, groupMaxima.highest (history, first, decimation.step, entries) + gainDecibels);
+                highest =
+                    std::max (highest, groupMaxima.highest (history, first, decimation.step, entries) + gainDecibels);
             }
             else
             {

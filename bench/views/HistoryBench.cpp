@@ -83,12 +83,13 @@ struct Editor
         psr.getScaleValue() = 60;
         psr.getReferenceValue() = 9.0;
 
-        for (auto* graph : std::initializer_list<juce::Component*> { &truePeak, &psr, &range, &momentary, &shortTerm,
-                                                                     &integrated })
+        for (auto* graph :
+             std::initializer_list<juce::Component*> { &truePeak, &psr, &range, &momentary, &shortTerm, &integrated })
             group.getClipper().addAndMakeVisible (graph);
 
-        for (auto* graph : { static_cast<LoudnessHistory*> (&truePeak), static_cast<LoudnessHistory*> (&range), &momentary,
-                             static_cast<LoudnessHistory*> (&shortTerm), static_cast<LoudnessHistory*> (&integrated) })
+        for (auto* graph :
+             { static_cast<LoudnessHistory*> (&truePeak), static_cast<LoudnessHistory*> (&range), &momentary,
+               static_cast<LoudnessHistory*> (&shortTerm), static_cast<LoudnessHistory*> (&integrated) })
             graph->getGainValue() = 1.0;
 
         // The processor's first targets: -23 LUFS, short-term +-5 LU, integrated +-0.5 LU.
@@ -116,9 +117,9 @@ double microsecondsPerPaint (LoudnessHistoryData& history, int visibleRange)
     return ViewBench::microsecondsPerCall (
         [&]
         {
-            juce::Graphics g (image);
-            editor.group.paintEntireComponent (g, false);
-        });
+        juce::Graphics g (image);
+        editor.group.paintEntireComponent (g, false);
+    });
 }
 
 void paintHistoryGroup()

@@ -220,3 +220,19 @@ TEST (HistoryGroupWithProcessor, TheProcessorKeepsTheViewAcrossEditors)
     EXPECT_TRUE (processor->historyAutoScroll.load());
     EXPECT_FLOAT_EQ (processor->historyTimeOffset.load(), 30.0f);
 }
+
+TEST_F (HistoryGroupTest, TheTimerMovesTheWindowOnlyWhileFollowingAndNotPaused)
+{
+    measure (100.0f);
+    openEditor();
+    measure (110.0f);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    EXPECT_FLOAT_EQ (momentary->getTimeOffset(), 80.0f);
+
+    history.data.setPaused (true);
+    measure (120.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    EXPECT_FLOAT_EQ (momentary->getTimeOffset(), 80.0f);
+    history.data.setPaused (false);
+}
