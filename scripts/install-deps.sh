@@ -17,6 +17,8 @@ packages=(
     libgtest-dev libbenchmark-dev libebur128-dev
     # a display server for GUI tests
     xvfb xauth
+    # the font the views paint their texts with (it has the infinity sign)
+    fonts-dejavu-core
     # a real host for the plug-ins: Ardour, driven headless by its Lua session tool ardour7-lua
     ardour
 )
