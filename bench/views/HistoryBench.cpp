@@ -37,11 +37,13 @@ struct Measurement
 
         for (size_t i = 0; i < steps; ++i)
         {
-            // A slowly moving programme with a true-peak over every 37 s.
-            const auto t = static_cast<float> (i) * 0.1f;
-            const float shortTerm = -23.0f + 6.0f * std::sin (t * 0.05f);
+            // A slowly moving programme with a true-peak over every 37 s (times in double, so that
+            // the signal looks alike at the end of seven days and at the start).
+            const double t = static_cast<double> (i) * 0.1;
+            const auto shortTerm = static_cast<float> (-23.0 + 6.0 * std::sin (t * 0.05));
             const float truePeak = (i % 370 == 0) ? 0.5f : shortTerm + 10.0f;
-            history.addEntry (shortTerm + 3.0f * std::sin (t * 0.7f), shortTerm, -23.0f, -30.0f, -18.0f);
+            history.addEntry (shortTerm + static_cast<float> (3.0 * std::sin (t * 0.7)), shortTerm, -23.0f, -30.0f,
+                              -18.0f);
             history.setPeaks (truePeak, truePeak, truePeak - 0.5f, truePeak, truePeak);
         }
 
