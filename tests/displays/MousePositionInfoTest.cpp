@@ -80,7 +80,7 @@ TEST_F (Readout, TextsOfKnownEntries)
                  { "-17.4", "-24.0", "-15.1", "1.3s", "-3.87", "7.3", "7.3" });
 }
 
-TEST_F (Readout, TrueePeakOfAWidePixelCoversThePixel)
+TEST_F (Readout, TruePeakOfAWidePixelCoversThePixel)
 {
     // Entry 3 holds a peak of 0; at 14.4 s per pixel the pixel ending at 10 s includes it.
     for (int i = 0; i < 200; ++i)
