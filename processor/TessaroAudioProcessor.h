@@ -321,6 +321,13 @@ public:
         then pass unmeasured. */
     std::atomic<bool> offlineAnalysisRunning { false };
 
+    /** View state of the history graphs, kept here so that it survives closing the editor: the
+        time at the window's left edge (seconds) and whether the window follows the newest data.
+        An offline analysis sets both from its own thread; the history group reads and writes
+        them on the message thread. */
+    std::atomic<bool> historyAutoScroll { false };
+    std::atomic<float> historyTimeOffset { -14400.0f };
+
     // Colours tab: texts as written (JUCE's Colour::toString form, or a literal's own case)
     juce::String integratedLoudnessOverColour { "ffff0000" };
     juce::String integratedLoudnessUpperToleranceColour { "ff008000" };
