@@ -168,8 +168,11 @@ void OfflineProcessor::timerCallback()
     auto& p = processor;
     job.file = file;
     job.formats = p.getAudioFormatManager();
-    job.hostSampleRate = p.getPreparedSampleRate();
-    job.hostBlockSize = static_cast<int> (p.blockSize.load (std::memory_order_relaxed));
+    // A processor the host has not prepared yet gets the engines' own start configuration back,
+    // rather than the placeholder rate and block size of a million.
+    const bool prepared = p.lastPreparedSampleRate > 0.0;
+    job.hostSampleRate = prepared ? p.getPreparedSampleRate() : 44100.0;
+    job.hostBlockSize = prepared ? static_cast<int> (p.blockSize.load (std::memory_order_relaxed)) : 512;
     job.hostChannels = p.getTotalNumInputChannels();
     job.hostWeights = p.setNamesAndWeightsAutomatically ? p.automaticChannelWeights : p.manualChannelWeights;
     job.timeRange = p.loudnessHistoryTimeRange;

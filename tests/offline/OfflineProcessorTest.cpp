@@ -489,6 +489,23 @@ TEST (OfflineAnalysis, LiveBlocksAndResetRequestsDuringAnAnalysisLeaveItAlone)
     EXPECT_NEAR (processor->getMaximumSamplePeak(), -20.0, 0.01); // the file's sine, not the host's
 }
 
+TEST (OfflineAnalysis, AProcessorTheHostHasNotPreparedYetAnalysesToo)
+{
+    TemporaryFolder folder;
+    auto processor = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+    processor->registerAudioFormats();
+
+    ASSERT_TRUE (analyse (*processor, writeAudioFile (folder.file ("tone.wav"), testsignals::tech3341Case (2).signal)));
+    EXPECT_NEAR (processor->getIntegratedLoudness (false), -33.0, 0.1);
+
+    // The host's first preparation still measures live afterwards.
+    processor->prepareToPlay (48000.0, 512);
+    processor->triggerReset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ProcessorTest::runSine (*processor, 1.0, -20.0);
+    EXPECT_NEAR (processor->getMomentaryLoudness(), -20.0, 0.1);
+}
+
 TEST (OfflineAnalysis, AProcessorGoesWhileItsAnalysisRuns)
 {
     TemporaryFolder folder;
