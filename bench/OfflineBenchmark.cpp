@@ -129,7 +129,8 @@ Result runLibebur128 (const juce::File& file, bool truePeak)
 
     for (juce::int64 position = 0; position < reader->lengthInSamples; position += block)
     {
-        const int n = static_cast<int> (juce::jmin (static_cast<juce::int64> (block), reader->lengthInSamples - position));
+        const int n =
+            static_cast<int> (juce::jmin (static_cast<juce::int64> (block), reader->lengthInSamples - position));
         reader->read (&buffer, 0, n, position, true, true);
 
         for (int i = 0; i < n; ++i)
@@ -175,7 +176,8 @@ Result runReaderAlone (const juce::File& file)
 
     for (juce::int64 position = 0; position < reader->lengthInSamples; position += block)
     {
-        const int n = static_cast<int> (juce::jmin (static_cast<juce::int64> (block), reader->lengthInSamples - position));
+        const int n =
+            static_cast<int> (juce::jmin (static_cast<juce::int64> (block), reader->lengthInSamples - position));
         reader->read (&buffer, 0, n, position, true, true);
         peak = juce::jmax (peak, buffer.getMagnitude (0, n));
     }

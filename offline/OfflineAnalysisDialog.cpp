@@ -221,7 +221,7 @@ void OfflineAnalysisDialog::CantReadFileOverlay::buttonClicked (juce::Button* bu
 
 //==============================================================================
 OfflineAnalysisDialog::ConfirmationOverlay::ConfirmationOverlay (TessaroAudioProcessor& owner,
-                                                                  juce::Value& showConfirmation)
+                                                                 juce::Value& showConfirmation)
     : processor (owner)
 {
     styleText (title, true);
@@ -243,7 +243,7 @@ OfflineAnalysisDialog::ConfirmationOverlay::ConfirmationOverlay (TessaroAudioPro
     cancelButton.addListener (this);
 
     for (auto* child : std::initializer_list<juce::Component*> { &title, &message, &showConfirmationToggle,
-                                                                  &continueButton, &cancelButton })
+                                                                 &continueButton, &cancelButton })
         addAndMakeVisible (child);
 }
 
@@ -347,29 +347,29 @@ void OfflineAnalysisDialog::ConfirmationOverlay::buttonClicked (juce::Button* bu
 
 //==============================================================================
 OfflineAnalysisDialog::OfflineAnalysisComponent::OfflineAnalysisComponent (TessaroAudioProcessor& owner,
-                                                                          juce::Value& showConfirmation)
+                                                                           juce::Value& showConfirmation)
     : processor (owner),
       registerAudioFormatsOverlay (owner),
       confirmationOverlay (owner, showConfirmation),
       progressOverlay (owner.offlineAnalysisProgress,
                        [this]
                        {
-                           processor.cancelOfflineAnalysis();
-                           progressOverlay.setVisible (false);
+    processor.cancelOfflineAnalysis();
+    progressOverlay.setVisible (false);
 
-                           if (auto* dialog = findParentComponentOfClass<OfflineAnalysisDialog>())
-                               dialog->setVisible (false);
-                       })
+    if (auto* dialog = findParentComponentOfClass<OfflineAnalysisDialog>())
+        dialog->setVisible (false);
+      })
 {
     for (auto* overlay : std::initializer_list<juce::Component*> { &registerAudioFormatsOverlay, &confirmationOverlay,
-                                                                    &cantReadFileOverlay, &progressOverlay })
+                                                                   &cantReadFileOverlay, &progressOverlay })
         addChildComponent (overlay);
 }
 
 void OfflineAnalysisDialog::OfflineAnalysisComponent::startForFile (const juce::File& file)
 {
     for (auto* overlay : std::initializer_list<juce::Component*> { &registerAudioFormatsOverlay, &confirmationOverlay,
-                                                                    &cantReadFileOverlay, &progressOverlay })
+                                                                   &cantReadFileOverlay, &progressOverlay })
         overlay->setVisible (false);
 
     if (! processor.areAudioFormatsRegistered())
@@ -393,7 +393,8 @@ void OfflineAnalysisDialog::OfflineAnalysisComponent::checkFile (const juce::Fil
         return;
     }
 
-    cantReadFileOverlay.show ("Can't read a " + file.getFileExtension().fromFirstOccurrenceOf (".", false, false) + " file",
+    cantReadFileOverlay.show ("Can't read a " + file.getFileExtension().fromFirstOccurrenceOf (".", false, false)
+                                  + " file",
                               "Can't read the file " + file.getFileName() + ". Supported file formats are\n"
                                   + supportedFormatList (processor) + ".");
 }
@@ -420,7 +421,7 @@ void OfflineAnalysisDialog::OfflineAnalysisComponent::showProgress()
 void OfflineAnalysisDialog::OfflineAnalysisComponent::showReadError (const juce::String& text)
 {
     for (auto* overlay : std::initializer_list<juce::Component*> { &registerAudioFormatsOverlay, &confirmationOverlay,
-                                                                    &progressOverlay })
+                                                                   &progressOverlay })
         overlay->setVisible (false);
 
     cantReadFileOverlay.show ("Can't read the file", text);

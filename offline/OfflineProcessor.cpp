@@ -47,14 +47,14 @@ bool flacReachesItsLastSample (const juce::File& file, juce::int64 lengthInSampl
     if (decoder == nullptr)
         return false;
 
-    const auto ignoreWrite = [] (const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[],
-                                 void*) { return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE; };
+    const auto ignoreWrite = [] (const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*)
+    { return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE; };
     const auto ignoreError = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
 
     bool reaches = false;
 
-    if (FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), ignoreWrite, nullptr,
-                                        ignoreError, nullptr)
+    if (FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), ignoreWrite, nullptr, ignoreError,
+                                        nullptr)
         == FLAC__STREAM_DECODER_INIT_STATUS_OK)
     {
         reaches = FLAC__stream_decoder_process_until_end_of_metadata (decoder)
@@ -218,8 +218,8 @@ OfflineProcessor::ChannelSetup OfflineProcessor::automaticChannelSetup (const ju
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const juce::String name = channel < 6 ? juce::String (names[channel])
-                                                  : "Channel " + juce::String (channel + 1);
+            const juce::String name =
+                channel < 6 ? juce::String (names[channel]) : "Channel " + juce::String (channel + 1);
             setup.layoutText << (channel > 0 ? " '" : "'") << name << "'";
             setup.weights.push_back (LoudnessMeasurement::defaultChannelWeight (channel));
         }
@@ -347,7 +347,8 @@ OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& rea
         if (threadShouldExit())
             return Ending::cancelled;
 
-        const int numSamples = static_cast<int> (juce::jmin (static_cast<juce::int64> (blockLength), length - position));
+        const int numSamples =
+            static_cast<int> (juce::jmin (static_cast<juce::int64> (blockLength), length - position));
         buffer.setSize (channels, numSamples, false, false, true);
 
         if (! reader.read (&buffer, 0, numSamples, position, true, true))

@@ -35,7 +35,8 @@ juce::Rectangle<int> cornerBounds (int width, int height) noexcept
 ProgressLayout progressLayout (juce::Rectangle<int> bounds, float borderThickness) noexcept
 {
     const int side = juce::jmax (bounds.getHeight() / 2, 32);
-    auto area = bounds.reduced (static_cast<int> (2.0f * borderThickness), juce::jmax (0, (bounds.getHeight() - side) / 2));
+    auto area =
+        bounds.reduced (static_cast<int> (2.0f * borderThickness), juce::jmax (0, (bounds.getHeight() - side) / 2));
     ProgressLayout layout;
     layout.cancel = area.removeFromRight (side);
     layout.bar = area;

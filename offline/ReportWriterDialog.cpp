@@ -6,11 +6,11 @@ ReportWriterDialog::ReportWriterComponent::ReportWriterComponent (TessaroAudioPr
     : progressOverlay (processor.reportProgress,
                        [this, &processor]
                        {
-                           processor.cancelWritingReport();
+    processor.cancelWritingReport();
 
-                           if (auto* dialog = findParentComponentOfClass<ReportWriterDialog>())
-                               dialog->setVisible (false);
-                       })
+    if (auto* dialog = findParentComponentOfClass<ReportWriterDialog>())
+        dialog->setVisible (false);
+      })
 {
     addAndMakeVisible (progressOverlay);
 }

@@ -113,8 +113,7 @@ void TessaroAudioProcessor::followTransport (int numSamples) noexcept
             const bool atStart = position->getTimeInSamples().orFallback (0) <= numSamples;
 
             // Never under a running offline analysis, which owns the engines.
-            if ((! resetOnlyAtStart.load (std::memory_order_relaxed) || atStart)
-                && ! offlineAnalysisRunning.load())
+            if ((! resetOnlyAtStart.load (std::memory_order_relaxed) || atStart) && ! offlineAnalysisRunning.load())
                 resetMeasurement();
         }
 

@@ -61,8 +61,7 @@ void TessaroAudioProcessor::carryOutRequestedReset() noexcept
     // While an offline analysis measures with the engines they are its own: a reset asked for
     // meanwhile is dropped (the analysis starts with one anyway).
     if (measurementResetRequested.load (std::memory_order_relaxed)
-        && measurementResetRequested.exchange (false, std::memory_order_relaxed)
-        && ! offlineAnalysisRunning.load())
+        && measurementResetRequested.exchange (false, std::memory_order_relaxed) && ! offlineAnalysisRunning.load())
         resetMeasurement();
 }
 

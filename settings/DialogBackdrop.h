@@ -16,7 +16,8 @@ public:
         editor is lower than the box (its top is cut off then). */
     static juce::Rectangle<int> boxBounds (int width, int height, int boxWidth, int boxHeight) noexcept
     {
-        return { (width - boxWidth) / 2, juce::jmin ((height - boxHeight) / 2, height - boxHeight), boxWidth, boxHeight };
+        return { (width - boxWidth) / 2, juce::jmin ((height - boxHeight) / 2, height - boxHeight), boxWidth,
+                 boxHeight };
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (dimColour()); }

@@ -64,8 +64,8 @@ void MessageDialog::showMessage (const juce::String& titleText, const juce::Stri
 
 void MessageDialog::resized()
 {
-    messageComponent.setBounds (boxBounds (getWidth(), getHeight(), MessageDialogComponent::width,
-                                           MessageDialogComponent::height));
+    messageComponent.setBounds (
+        boxBounds (getWidth(), getHeight(), MessageDialogComponent::width, MessageDialogComponent::height));
 }
 
 void MessageDialog::mouseDown (const juce::MouseEvent&)

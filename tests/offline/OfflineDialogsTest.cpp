@@ -38,12 +38,13 @@ struct DialogRig
     template <typename Condition>
     bool tickUntil (Condition condition, int timeoutMs = 10000)
     {
-        return pumpUntil ([&]
-                          {
-                              dialog->followAnalysis();
-                              return condition();
-                          },
-                          timeoutMs);
+        return pumpUntil (
+            [&]
+            {
+            dialog->followAnalysis();
+            return condition();
+            },
+            timeoutMs);
     }
 
     auto& panel() { return dialog->getPanel(); }
@@ -80,8 +81,11 @@ TEST (OfflineDialogGeometry, PanelsBoxesAndProgressLayout)
     };
 
     // A pill from 60 px down, the full panel from 120 px up, blended in between.
-    const ShapeCase shapes[] = { { 46.0f, 4.0f, 21.0f }, { 60.0f, 4.0f, 28.0f }, { 90.0f, 6.0f, 29.0f },
-                                 { 120.0f, 8.0f, 16.0f }, { 230.0f, 8.0f, 16.0f } };
+    const ShapeCase shapes[] = { { 46.0f, 4.0f, 21.0f },
+                                 { 60.0f, 4.0f, 28.0f },
+                                 { 90.0f, 6.0f, 29.0f },
+                                 { 120.0f, 8.0f, 16.0f },
+                                 { 230.0f, 8.0f, 16.0f } };
 
     for (const auto& s : shapes)
     {
@@ -195,8 +199,9 @@ TEST (OfflineAnalysisDialog, FilesThatCannotBeReadSaySoAndChangeNothing)
     EXPECT_EQ (rig.dialog->getState(), State::cantRead);
     auto& cantRead = rig.panel().cantReadFileOverlay;
     EXPECT_EQ (cantRead.title.getText(), "Can't read a  file");
-    EXPECT_EQ (cantRead.message.getText(),
-               "Can't read the file notes. Supported file formats are\n*.wav, *.bwf, *.aiff, *.aif, *.flac, *.ogg, *.mp3.");
+    EXPECT_EQ (
+        cantRead.message.getText(),
+        "Can't read the file notes. Supported file formats are\n*.wav, *.bwf, *.aiff, *.aif, *.flac, *.ogg, *.mp3.");
     EXPECT_TRUE (cantRead.cancelButton.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
 
     const auto image = paint (*rig.dialog);
@@ -354,8 +359,12 @@ TEST (ReportWriterDialog, ProgressRules)
     };
 
     const Case cases[] = {
-        { 0.0, false, Step::nothing },     { 0.000001, false, Step::show },           { 0.5, false, Step::show },
-        { 0.5, true, Step::nothing },      { 1.0, false, Step::show },                { 1.0, true, Step::hideAndClearProgress },
+        { 0.0, false, Step::nothing },
+        { 0.000001, false, Step::show },
+        { 0.5, false, Step::show },
+        { 0.5, true, Step::nothing },
+        { 1.0, false, Step::show },
+        { 1.0, true, Step::hideAndClearProgress },
         { 0.0, true, Step::hideAndClearProgress },
     };
 

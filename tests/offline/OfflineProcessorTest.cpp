@@ -27,9 +27,12 @@ struct LiveSnapshot
 
 LiveSnapshot snapshotOf (TessaroAudioProcessor& processor)
 {
-    return { processor.getLoudnessHistoryData().getNumEntries(), processor.getIntegratedLoudness (false),
-             processor.getMaximumTruePeak (false), processor.getMeasuredSamples(),
-             processor.timeCaptionMode.load(), processor.pauseParameter->get() };
+    return { processor.getLoudnessHistoryData().getNumEntries(),
+             processor.getIntegratedLoudness (false),
+             processor.getMaximumTruePeak (false),
+             processor.getMeasuredSamples(),
+             processor.timeCaptionMode.load(),
+             processor.pauseParameter->get() };
 }
 
 void expectUnchanged (const LiveSnapshot& before, TessaroAudioProcessor& processor)
@@ -176,16 +179,17 @@ TEST (OfflineAnalysis, EverySampleOfAFileIsMeasured)
     };
 
     // Whole 100 ms steps and a rest; shorter than one step.
-    const Case cases[] = { { 48000.0, 480000, 100 }, { 44100.0, 441000, 100 }, { 48000.0, 482400, 100 },
-                           { 48000.0, 2400, 0 } };
+    const Case cases[] = {
+        { 48000.0, 480000, 100 }, { 44100.0, 441000, 100 }, { 48000.0, 482400, 100 }, { 48000.0, 2400, 0 }
+    };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.numSamples) + " samples");
 
         // A quarter-rate sine 45 degrees off its crests: the true peak lies 3 dB above the samples.
-        const auto signal = testsignals::sine (c.sampleRate / 4.0, -6.02, c.sampleRate, 2,
-                                               c.numSamples / c.sampleRate, 0.78539816339744830962);
+        const auto signal = testsignals::sine (c.sampleRate / 4.0, -6.02, c.sampleRate, 2, c.numSamples / c.sampleRate,
+                                               0.78539816339744830962);
         const auto file = writeAudioFile (folder.file ("steps.wav"), signal.audio, c.sampleRate);
 
         ASSERT_TRUE (analyse (*processor, file));
@@ -221,8 +225,7 @@ TEST (OfflineAnalysis, NamesWeightsAndOversamplingOfTheFileAreUsedAndThenRestore
 
     const auto analysed = processor->getAnalysedFile();
     EXPECT_EQ (analysed.offlineFileChannelWeights, (std::vector<double> { 1.0, 1.0, 1.0, 0.0, 1.41, 1.41 }));
-    EXPECT_EQ (analysed.offlineFileOversamplingExponent,
-               TruePeakMeter::oversamplingExponentFor (96000.0, 0.564));
+    EXPECT_EQ (analysed.offlineFileOversamplingExponent, TruePeakMeter::oversamplingExponentFor (96000.0, 0.564));
     EXPECT_EQ (processor->oversamplingExponent, TruePeakMeter::oversamplingExponentFor (48000.0, 0.564));
     EXPECT_EQ (processor->getOfflineAnalysisErrorText(), "");
 
@@ -249,7 +252,8 @@ TEST (OfflineAnalysis, NamesWeightsAndOversamplingOfTheFileAreUsedAndThenRestore
     processor->setNamesAndWeightsAutomatically = false;
     processor->channelNames = { "Left", "Right", "", "" };
     processor->manualChannelWeights = { 1.0, 1.41 };
-    ASSERT_TRUE (analyse (*processor, writeAudioFile (folder.file ("manual.wav"), testsignals::tech3341Case (2).signal)));
+    ASSERT_TRUE (
+        analyse (*processor, writeAudioFile (folder.file ("manual.wav"), testsignals::tech3341Case (2).signal)));
     EXPECT_EQ (processor->getAnalysedFile().offlineFileChannelNames, "'Left' 'Right'");
     EXPECT_EQ (processor->getAnalysedFile().offlineFileChannelWeights, (std::vector<double> { 1.0, 1.41 }));
 }
@@ -260,15 +264,17 @@ TEST (OfflineAnalysis, ChannelSetupRules)
 
     // Without a layout, by position; more than six channels are numbered.
     const auto plain = OfflineProcessor::automaticChannelSetup (Set(), 8);
-    EXPECT_EQ (plain.layoutText, "'Left' 'Right' 'Center' 'Left surround' 'Right surround' 'LFE' 'Channel 7' 'Channel 8'");
+    EXPECT_EQ (plain.layoutText,
+               "'Left' 'Right' 'Center' 'Left surround' 'Right surround' 'LFE' 'Channel 7' 'Channel 8'");
     EXPECT_EQ (plain.weights, (std::vector<double> { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0, 1.0, 1.0 }));
 
     // With a layout, as a live bus of that layout: BS.1770 weighs the side surrounds of 7.1
     // (90 to 110 degrees) +1.5 dB and the rear surrounds and the centre surround 0 dB. A channel
     // set keeps its channels in JUCE's type order: L R C LFE Cs Lss Rss Lrs Rrs.
     Set sevenOne;
-    for (const auto type : { Set::left, Set::right, Set::centre, Set::LFE, Set::leftSurroundSide, Set::rightSurroundSide,
-                             Set::leftSurroundRear, Set::rightSurroundRear, Set::centreSurround })
+    for (const auto type :
+         { Set::left, Set::right, Set::centre, Set::LFE, Set::leftSurroundSide, Set::rightSurroundSide,
+           Set::leftSurroundRear, Set::rightSurroundRear, Set::centreSurround })
         sevenOne.addChannel (type);
 
     EXPECT_EQ (OfflineProcessor::automaticChannelSetup (sevenOne, 9).weights,
@@ -461,25 +467,27 @@ TEST (OfflineAnalysis, LiveBlocksAndResetRequestsDuringAnAnalysisLeaveItAlone)
     ProcessorTest::FakePlayHead playHead;
     processor->setPlayHead (&playHead);
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-                       {
-                           for (int block = 0; ! stop.load(); ++block)
-                           {
-                               const bool restarting = processor->offlineAnalysisProgress.load() < 0.8;
-                               playHead.set (! restarting || block % 20 < 10, block * 512);
-                               ProcessorTest::runSine (*processor, 512.0 / 48000.0, -10.0);
-                               std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                           }
-                       });
+    std::thread audio (
+        [&]
+        {
+        for (int block = 0; ! stop.load(); ++block)
+        {
+            const bool restarting = processor->offlineAnalysisProgress.load() < 0.8;
+            playHead.set (! restarting || block % 20 < 10, block * 512);
+            ProcessorTest::runSine (*processor, 512.0 / 48000.0, -10.0);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
 
-    ASSERT_TRUE (pumpUntil ([&]
-                            {
-                                // Not near the end: a request after the analysis is a real reset.
-                                if (processor->offlineAnalysisProgress.load() < 0.9)
-                                    processor->requestMeasurementReset();
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+        // Not near the end: a request after the analysis is a real reset.
+        if (processor->offlineAnalysisProgress.load() < 0.9)
+            processor->requestMeasurementReset();
 
-                                return ! processor->isOfflineAnalysisBusy();
-                            }));
+        return ! processor->isOfflineAnalysisBusy();
+    }));
     stop.store (true);
     audio.join();
     processor->setPlayHead (nullptr);

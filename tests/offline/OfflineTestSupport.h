@@ -97,8 +97,8 @@ bool pumpUntil (Condition condition, int timeoutMs = 20000)
 
 /** A stereo processor as the 2ch build makes it, prepared for 48 kHz and 512-sample blocks, its
     formats registered. */
-inline std::unique_ptr<TessaroAudioProcessor> makeAnalysingProcessor (
-    const ProcessorTest::Build& build = ProcessorTest::twoChannels)
+inline std::unique_ptr<TessaroAudioProcessor>
+makeAnalysingProcessor (const ProcessorTest::Build& build = ProcessorTest::twoChannels)
 {
     auto processor = ProcessorTest::makeProcessor (build);
     processor->prepareToPlay (48000.0, 512);
@@ -221,8 +221,9 @@ private:
                 auto* out = reinterpret_cast<float*> (destChannels[channel]) + startOffsetInDestBuffer;
 
                 for (int i = 0; i < numSamples; ++i)
-                    out[i] = 0.1f * static_cast<float> (std::sin (2.0 * ProcessorTest::pi * 1000.0
-                                                                  * static_cast<double> (startSampleInFile + i) / 48000.0));
+                    out[i] = 0.1f
+                             * static_cast<float> (std::sin (2.0 * ProcessorTest::pi * 1000.0
+                                                             * static_cast<double> (startSampleInFile + i) / 48000.0));
             }
 
             --readsRunning();

@@ -56,7 +56,8 @@ TEST (MessageDialog, ShowsItsMessageInALightGreyBoxOverTheDimmedEditor)
     // Title, text and the button are drawn into the box.
     EXPECT_GT (pixelsDifferingFrom (image, { 287 + 24, 77 + 10, 452, 24 }, juce::Colours::lightgrey), 50);
     EXPECT_GT (pixelsDifferingFrom (image, { 287 + 24, 77 + 44, 452, 40 }, juce::Colours::lightgrey), 50);
-    EXPECT_GT (pixelsDifferingFrom (image, box.closeButton.getBounds() + box.getPosition(), juce::Colours::lightgrey), 50);
+    EXPECT_GT (pixelsDifferingFrom (image, box.closeButton.getBounds() + box.getPosition(), juce::Colours::lightgrey),
+               50);
 }
 
 TEST (MessageDialog, ASecondMessageReplacesTheFirstOnlyWhenAskedTo)

@@ -8,7 +8,8 @@ namespace ComponentImages
 /** The component and its visible children over a white editor. */
 inline juce::Image paint (juce::Component& component)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()),
+                       true);
     juce::Graphics g (image);
     g.fillAll (juce::Colours::white);
     component.paintEntireComponent (g, false);
