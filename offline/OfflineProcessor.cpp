@@ -77,6 +77,7 @@ OfflineProcessor::OfflineProcessor (TessaroAudioProcessor& owner)
 
 OfflineProcessor::~OfflineProcessor()
 {
+    shuttingDown.store (true);
     stopTimer();
     stopThread (stopTimeoutMs);
 }
@@ -376,6 +377,12 @@ OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& rea
 void OfflineProcessor::end (Ending ending)
 {
     auto& p = processor;
+
+    if (shuttingDown.load())
+    {
+        p.offlineAnalysisRunning.store (false);
+        return;
+    }
 
     if (ending != Ending::finished)
         p.timeCaptionMode.store (savedTimeCaptionMode.load());

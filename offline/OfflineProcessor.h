@@ -130,6 +130,9 @@ private:
 
     TessaroAudioProcessor& processor;
     std::atomic<int> savedTimeCaptionMode;
+    /** Set by the destructor: the engines go with the processor, so the thread does not prepare
+        them for the host again. */
+    std::atomic<bool> shuttingDown { false };
     juce::File file;
     Job job;
 

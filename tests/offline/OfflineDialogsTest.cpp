@@ -30,6 +30,8 @@ struct DialogRig
 
     ~DialogRig()
     {
+        pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); });
+        waitForTruePeakMeter (*processor);
         dialog.reset();
         processor.reset();
     }
@@ -344,6 +346,7 @@ TEST (OfflineAnalysisDialog, AnEditorOpenedDuringAnAnalysisShowsItsProgress)
 
     processor->cancelOfflineAnalysis();
     ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); }));
+    waitForTruePeakMeter (*processor);
 }
 
 //==============================================================================

@@ -508,6 +508,7 @@ TEST (OfflineAnalysis, AProcessorTheHostHasNotPreparedYetAnalysesToo)
 
     // The host's first preparation still measures live afterwards.
     processor->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (waitForTruePeakMeter (*processor));
     processor->triggerReset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     ProcessorTest::runSine (*processor, 1.0, -20.0);

@@ -95,6 +95,14 @@ bool pumpUntil (Condition condition, int timeoutMs = 20000)
     return true;
 }
 
+/** Waits for the true-peak meter's filters of the latest configuration (an analysis builds the
+    host's again at its end). A processor destroyed while they are being built stops the building
+    thread after a second, by force, which slow builds (ThreadSanitizer) can exceed. */
+inline bool waitForTruePeakMeter (TessaroAudioProcessor& processor)
+{
+    return processor.getTruePeakMeter().waitUntilReady (20000);
+}
+
 /** A stereo processor as the 2ch build makes it, prepared for 48 kHz and 512-sample blocks, its
     formats registered. */
 inline std::unique_ptr<TessaroAudioProcessor>
@@ -103,6 +111,7 @@ makeAnalysingProcessor (const ProcessorTest::Build& build = ProcessorTest::twoCh
     auto processor = ProcessorTest::makeProcessor (build);
     processor->prepareToPlay (48000.0, 512);
     processor->registerAudioFormats();
+    waitForTruePeakMeter (*processor);
     return processor;
 }
 
@@ -113,7 +122,7 @@ inline bool analyse (TessaroAudioProcessor& processor, const juce::File& file, i
     if (! processor.startOfflineAnalysis (file))
         return false;
 
-    return pumpUntil ([&] { return ! processor.isOfflineAnalysisBusy(); }, timeoutMs);
+    return pumpUntil ([&] { return ! processor.isOfflineAnalysisBusy(); }, timeoutMs) && waitForTruePeakMeter (processor);
 }
 
 /** The audio a registered reader gives for the file, as the analysis reads it. */
