@@ -122,7 +122,8 @@ inline bool analyse (TessaroAudioProcessor& processor, const juce::File& file, i
     if (! processor.startOfflineAnalysis (file))
         return false;
 
-    return pumpUntil ([&] { return ! processor.isOfflineAnalysisBusy(); }, timeoutMs) && waitForTruePeakMeter (processor);
+    return pumpUntil ([&] { return ! processor.isOfflineAnalysisBusy(); }, timeoutMs)
+           && waitForTruePeakMeter (processor);
 }
 
 /** The audio a registered reader gives for the file, as the analysis reads it. */
