@@ -755,11 +755,6 @@ public:
         empty otherwise. [any thread, short lock] */
     juce::String getOfflineAnalysisErrorText() const { return offlineProcessor.getReadErrorText(); }
 
-    /** The history view's state, kept across editor sessions: scrolling with the newest entry,
-        and the measurement time at its left edge (s). An analysis sets both when it starts. */
-    std::atomic<bool> autoScroll { false };
-    std::atomic<float> timeOffset { -14400.0f };
-
     /** The running analysis was cancelled by the user; cleared by the next start. */
     std::atomic<bool> offlineAnalysisCancelled { false };
     /** 0 ... 1, written by the analysis thread. */
