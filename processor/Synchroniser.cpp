@@ -1,5 +1,6 @@
 #include "processor/Synchroniser.h"
 
+#include "processor/ParameterGestures.h"
 #include "processor/TessaroAudioProcessor.h"
 
 namespace
@@ -10,17 +11,25 @@ Synchroniser::Clock& clockInUse()
     return clock;
 }
 
-/** The assignment operators of JUCE's typed parameters notify the host only when the value
-    changes; the gesture is sent either way. */
-template <typename Parameter, typename Value>
-void assignWithGesture (Parameter* parameter, Value value)
+float plainValueOf (bool value)
 {
-    if (parameter == nullptr)
-        return;
+    return value ? 1.0f : 0.0f;
+}
 
-    parameter->beginChangeGesture();
-    *parameter = value;
-    parameter->endChangeGesture();
+float plainValueOf (int value)
+{
+    return static_cast<float> (value);
+}
+
+float plainValueOf (float value)
+{
+    return value;
+}
+
+template <typename Value>
+void assignWithGesture (juce::RangedAudioParameter* parameter, Value value)
+{
+    ParameterGestures::setWithGesture (parameter, plainValueOf (value));
 }
 
 juce::uint64 serialOf (const std::optional<SyncAdjustment>& adjustment)

@@ -62,7 +62,7 @@ FullReading measureInBlocks (const Signal& signal, const std::vector<int>& sizes
     else
         feed (meter, signal, sizes);
 
-    return { read (meter), meter.getSamplesSinceLastUpdate(), meter.perChannelMomentaryLoudness() };
+    return { read (meter), meter.getSamplesSinceLastUpdate(), readPerChannel (meter) };
 }
 
 class LoudnessMeasurementBlocks : public ::testing::TestWithParam<std::tuple<StreamCase, BlockPattern>>
@@ -147,7 +147,7 @@ size_t allocationsWhileMeasuring()
         meter.process (audio);
         meter.setFreezeLraOnSilence (block % 3 == 0);
         meter.setGatedMeasurement (block % 5 != 0);
-        sink += meter.getMomentaryLoudness() + meter.perChannelMomentaryLoudness()[0];
+        sink += meter.getMomentaryLoudness() + meter.getMomentaryLoudnessOfChannel (0);
         position += length;
     }
 

@@ -93,7 +93,7 @@ TEST (LoudnessMeasurementEngine, SilenceKeepsEveryValueAtNoValue)
         });
 
         EXPECT_NEAR (meter.elapsedSeconds(), 5.0f, 1.0e-4f);
-        for (auto value : meter.perChannelMomentaryLoudness())
+        for (auto value : readPerChannel (meter))
             EXPECT_EQ (value, noValue);
     }
 }
@@ -262,7 +262,7 @@ TEST (LoudnessMeasurementEngine, DefaultWeightsCountSurroundsWith1Point41AndIgno
         LoudnessMeasurement meter;
         meter.prepare (numChannels, 512, rate);
         const auto momentary = steadyMomentary (meter, signal);
-        const auto& perChannel = meter.perChannelMomentaryLoudness();
+        const auto perChannel = readPerChannel (meter);
         ASSERT_EQ ((int) perChannel.size(), numChannels);
 
         if (expectedWeight > 0.0)
@@ -435,7 +435,7 @@ TEST (LoudnessMeasurementEngine, ResetClearsTheMeasurementAndTheHistory)
     EXPECT_EQ (meter.getSamplesSinceLastUpdate(), 0);
     EXPECT_EQ (history.getNumEntries(), (size_t) 0);
 
-    for (auto value : meter.perChannelMomentaryLoudness())
+    for (auto value : readPerChannel (meter))
         EXPECT_EQ (value, noValue);
 
     // From here on it measures as a new engine does.
@@ -447,6 +447,6 @@ TEST (LoudnessMeasurementEngine, ResetClearsTheMeasurementAndTheHistory)
     feed (fresh, next, 480);
 
     expectSameReading (read (meter), read (fresh));
-    EXPECT_EQ (meter.perChannelMomentaryLoudness(), fresh.perChannelMomentaryLoudness());
+    EXPECT_EQ (readPerChannel (meter), readPerChannel (fresh));
     EXPECT_EQ (history.getNumEntries(), (size_t) 80);
 }

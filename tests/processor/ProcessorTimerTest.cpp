@@ -211,6 +211,8 @@ TEST_F (ProcessorTimer, TruePeakLimitFollowsToleranceAndOversampling)
         const double errorWithout = processor->getMaxTruePeakError();
         EXPECT_GT (errorWithout, errorAt4x) << "no oversampling reads lower than 4x";
         EXPECT_DOUBLE_EQ (processor->getTruePeakLimit(), c.automatic ? -errorWithout : c.tolerance);
+        // The factor changes when the creator thread has built the new oversampler.
+        ASSERT_TRUE (processor->getTruePeakMeter().waitUntilReady (10000));
         EXPECT_EQ (processor->getTruePeakMeter().getOversamplingFactor(), 1.0);
     }
 }
