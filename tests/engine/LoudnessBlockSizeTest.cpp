@@ -43,6 +43,17 @@ const BlockPattern patterns[] = {
     { "Varying", { 1, 300, 441, 5000, 17, 9000, 2, 512, 513 } },
 };
 
+// Failures name the cases rather than dumping their bytes.
+void PrintTo (const StreamCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void PrintTo (const BlockPattern& pattern, std::ostream* out)
+{
+    *out << pattern.name;
+}
+
 constexpr int preparedBlockSize = 512;
 
 struct FullReading
