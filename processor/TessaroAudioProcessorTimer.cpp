@@ -406,7 +406,9 @@ void TessaroAudioProcessor::timerCallback()
     storeBoolIfChanged ("showTooltip", showTooltip, lastShowTooltip);
     storeBoolIfChanged ("showMousePositionInfo", showMousePositionInfo, lastShowMousePositionInfo);
 
-    applyRequestedPreset();
+    // A preset changes parameter values and what they mean: hosts re-read their display.
+    if (applyRequestedPreset())
+        refreshHostDisplay();
 
     // Another instance (or this one) added or deleted a user preset file.
     const bool presetsChanged = synchroniser.getPresetsChangedFlag();
