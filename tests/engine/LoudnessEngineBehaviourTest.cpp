@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -345,7 +346,10 @@ TEST (LoudnessMeasurementEngine, WeightsSetFromAnotherThreadWhileProcessingAreAp
     int blocks = 0;
     bool allPlausible = true;
 
-    while (blocks < 2000 || writes.load() < 1000)
+    // A writer the scheduler starves fails the test after a while rather than hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+
+    while ((blocks < 2000 || writes.load() < 1000) && std::chrono::steady_clock::now() < deadline)
     {
         forEachBlock (noise, 64, [&] (juce::AudioBuffer<float>& block) {
             meter.process (block);
@@ -357,6 +361,7 @@ TEST (LoudnessMeasurementEngine, WeightsSetFromAnotherThreadWhileProcessingAreAp
 
     stop = true;
     writer.join();
+    EXPECT_GE (writes.load(), 1000) << "the writer never got far enough";
     EXPECT_TRUE (allPlausible);
 
     // The final weights apply from the next block on.
