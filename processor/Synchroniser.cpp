@@ -3,6 +3,9 @@
 #include "processor/ParameterGestures.h"
 #include "processor/TessaroAudioProcessor.h"
 
+#include <atomic>
+#include <chrono>
+
 namespace
 {
 Synchroniser::Clock& clockInUse()
@@ -65,8 +68,28 @@ void Synchroniser::setClock (Clock clock)
 
 juce::Time Synchroniser::now()
 {
-    const auto& clock = clockInUse();
-    return clock ? clock() : juce::Time::getCurrentTime();
+    if (const auto& clock = clockInUse())
+        return clock();
+
+    // The stamps only order what the instances of this process publish. The wall clock can be set
+    // back (a time sync, a daylight-saving fix), which would make every later stamp look older
+    // than those already seen and stall the group; so the stamps follow the monotonic clock,
+    // anchored at the wall-clock time of the first stamp so that they still read as times, and
+    // each is later than the one before, also within one millisecond.
+    using namespace std::chrono;
+    static const auto anchorWall = juce::Time::currentTimeMillis();
+    static const auto anchorSteady = steady_clock::now();
+    static std::atomic<juce::int64> lastStamp { 0 };
+
+    const auto elapsed = duration_cast<milliseconds> (steady_clock::now() - anchorSteady).count();
+    auto previous = lastStamp.load();
+    juce::int64 stamp;
+
+    do
+        stamp = juce::jmax (previous + 1, anchorWall + static_cast<juce::int64> (elapsed));
+    while (! lastStamp.compare_exchange_weak (previous, stamp));
+
+    return juce::Time (stamp);
 }
 
 float& Synchroniser::getSharedInterfaceSize() noexcept
