@@ -370,10 +370,12 @@ bool waitForFile (const juce::File& file)
     return file.exists();
 }
 
+/** Saves one key after the other. A save that found the other process holding the file for too
+    long keeps its change for the next save, or for the one the destructor makes. */
 void saveKeys (ProgramSettingsFile& settings, const juce::String& prefix)
 {
     for (int i = 0; i < keysPerProcess; ++i)
-        EXPECT_TRUE (settings.setValue (prefix + juce::String (i), i));
+        settings.setValue (prefix + juce::String (i), i);
 }
 } // namespace
 
@@ -406,10 +408,12 @@ TEST (SettingsFile, TwoProcessesSavingAtOnceKeepEveryKey)
     ::unsetenv (secondProcessVariable);
     ASSERT_TRUE (started);
 
-    ProgramSettingsFile settings (file);
-    ASSERT_TRUE (waitForFile (folder.getChildFile ("ready")));
-    ASSERT_TRUE (folder.getChildFile ("go").create());
-    saveKeys (settings, "first");
+    {
+        ProgramSettingsFile settings (file);
+        ASSERT_TRUE (waitForFile (folder.getChildFile ("ready")));
+        ASSERT_TRUE (folder.getChildFile ("go").create());
+        saveKeys (settings, "first");
+    }
 
     const auto output = second.readAllProcessOutput();
     EXPECT_EQ (second.getExitCode(), 0u) << output;
