@@ -19,6 +19,10 @@ constexpr juce::uint64 peakRangeBatch = 64; // entries per hold of the storage l
     graphs pass their times. */
 juce::int64 stepAt (float t) noexcept
 {
+    // A time that is no number gives no step (-1) rather than an undefined conversion.
+    if (std::isnan (t))
+        return -1;
+
     const float steps = juce::jlimit (-1.0e15f, 1.0e15f, t * 10.0f);
     return static_cast<juce::int64> (steps) - 1;
 }

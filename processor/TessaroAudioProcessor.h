@@ -33,10 +33,13 @@
 
     Loudness values are LUFS, peaks dB; -400 (shifted by the same offsets) means no value yet.
 
-    Threads: construction, destruction, prepareToPlay, the state calls, the timer and the getters
-    run on the message thread; processBlock on the audio thread, where it takes no lock (except
-    the history's short peak-update lock inside the engine), allocates nothing and never waits.
-    The parameters that the transport rules change on the audio thread ("pause", and
+    Threads: construction, destruction, prepareToPlay, the timer and the getters run on the
+    message thread; a host may call the state methods on any other thread, and they do their work
+    on the message thread, waiting for it. processBlock runs on the audio thread, where it never
+    waits, starts no thread and takes no lock and allocates nothing, with exactly two exceptions:
+    the history's short storage lock for each 100 ms peak update (inside the engine), and a
+    rebuild of the true-peak oversampler (an allocation) when the host exceeds the block size or
+    channel count it announced. The parameters that the transport rules change on the audio thread ("pause", and
     "adjustmentGain" through adjustToTarget) take their new value at once; the host hears of it
     from the next timer tick, because JUCE's notification path takes locks.
 */
@@ -89,7 +92,8 @@ public:
 
     /** The host state: the host-mode "OrvelonState" element in JUCE's XML-to-binary wrapper. A
         block that holds no such element (another root, random bytes, a document beyond the
-        limits of StateXmlText) changes nothing. */
+        limits of StateXmlText) changes nothing. [any thread: the state is written and read on the
+        message thread, which the calling thread waits for, so the timer never sees it half-applied] */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -108,8 +112,8 @@ public:
     //==============================================================================
     // Measurement getters [message thread; values of the moment, a block may be half-way]
 
-    /** Per-channel momentary loudness with the adjustment gain; the reference stays valid until
-        the next call. */
+    /** Per-channel momentary loudness with the adjustment gain (at most 64 channels), read from
+        the engine's atomics without a lock; the reference stays valid until the next call. */
     const std::vector<float>& getMomentaryLoudnessPerChannel();
     float getMomentaryLoudness() const noexcept;
     float getMaximumMomentaryLoudness (bool withAdjustmentGain) const noexcept;
@@ -602,6 +606,8 @@ private:
     void endOutputGestures();
 
     void applyChannelMutes (juce::AudioBuffer<float>& buffer) noexcept;
+    /** The gain from input to output: the adjustment gain while adjustment is enabled, else 1. */
+    float currentOutputGain() const noexcept;
     float currentGainRatio() const noexcept;
     void followTransport (int numSamples) noexcept;
     void measure (const juce::AudioBuffer<float>& buffer) noexcept;
@@ -628,6 +634,8 @@ private:
     std::atomic<float> gainAtReset { 1.0f };
     std::atomic<float> gainRatio { 1.0f };
     std::atomic<float> lastGainRatio { 1.0f };
+    /** The next block starts its ramp at its target (a gain change with the transport stopped). */
+    std::atomic<bool> gainJumpRequested { false };
     std::atomic<juce::uint64> mutedChannels { 0 };
     std::atomic<bool> wasPlaying { false };
     std::atomic<int> ticksSinceLastBlock { 0 };
