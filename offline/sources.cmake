@@ -1,3 +1,4 @@
 set(ORVELON_OFFLINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OfflineProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportFormat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportWriter.cpp)
