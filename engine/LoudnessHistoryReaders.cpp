@@ -203,6 +203,9 @@ void LoudnessHistoryData::listNewEntries (int column, int mode)
     const bool fromScratch = sortOrder.isEmpty();
     std::vector<SortItem> fresh;
 
+    if (fromScratch)
+        fresh.reserve (static_cast<size_t> (currentRange().size()));
+
     for (;;)
     {
         const auto range = currentRange();
