@@ -236,3 +236,50 @@ TEST (ReportWriter, CancellingLeavesAnExistingFileAsItWas)
     EXPECT_TRUE (processor->takeReportErrorText().isEmpty());
     EXPECT_EQ (otherFilesIn (folder, report), 0);
 }
+
+TEST (ReportWriter, ALiveReportTakesInStepsThatArriveWhileItIsWritten)
+{
+    ScopedTemporaryHome home;
+    auto processor = makeStereo();
+    addSteps (*processor, 20000);
+
+    // The short-term column sorted, so new steps land between rows already written.
+    processor->getLoudnessHistoryData().setSortOrder (4, true);
+
+    std::atomic<bool> stop { false };
+    std::thread producer ([&]
+                          {
+                              auto& history = processor->getLoudnessHistoryData();
+
+                              for (int s = 0; ! stop.load() && s < 200000; ++s)
+                              {
+                                  history.addEntry (-15.0f, -20.0f - static_cast<float> (s % 9), -23.0f, -30.0f, -20.0f);
+                                  history.setPeaks (-3.0f, -1.0f, -4.0f, -4.0f, -3.0f);
+
+                                  if (s % 64 == 0)
+                                      std::this_thread::yield();
+                              }
+                          });
+
+    const auto report = home.getHome().getChildFile ("growing.csv");
+    ASSERT_TRUE (processor->startWritingReport (report));
+    const double progress = waitForReport (*processor);
+    stop.store (true);
+    producer.join();
+
+    ASSERT_EQ (progress, 1.0);
+    const auto lines = linesOf (report);
+    ASSERT_GE (lines.size(), 20 + 20000);
+
+    // Every row is whole: nine cells, the time a number.
+    int broken = 0;
+
+    for (int i = 20; i < lines.size(); ++i)
+    {
+        juce::StringArray cells;
+        cells.addTokens (lines[i], ",", "");
+        broken += (cells.size() == 9 && cells[0].trim().getDoubleValue() > 0.0) ? 0 : 1;
+    }
+
+    EXPECT_EQ (broken, 0);
+}
