@@ -55,11 +55,16 @@ void LoudnessHistoryDataSortOrder::runsChangedFrom (size_t run) noexcept
 
 void LoudnessHistoryDataSortOrder::insert (const Item& item)
 {
+    // Runs are never empty: runFor reads their last items.
     if (runs.empty())
     {
         runs.emplace_back();
         runs.back().reserve (maximumRunSize + 1);
+        runs.back().push_back (item);
         runEnds.push_back (0);
+        numItems = 1;
+        runsChangedFrom (0);
+        return;
     }
 
     const auto r = runFor (item);
