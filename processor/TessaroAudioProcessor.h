@@ -173,6 +173,9 @@ public:
     bool isHostPlaying() const noexcept { return wasPlaying.load (std::memory_order_relaxed); }
     int getLastBlockSize() const noexcept { return lastBlockSize.load (std::memory_order_relaxed); }
     int getResetIndicatorTicks() const noexcept { return resetIndicatorTicks.load (std::memory_order_relaxed); }
+    /** True once the host's play head has given a position. Before that (and in the standalone
+        program, which has no play head) the host times of the history entries mean nothing. */
+    bool hasHostPosition() const noexcept { return hostPositionReceived.load (std::memory_order_relaxed); }
     /** The rate of the last prepareToPlay; 1000000 before the first. */
     double getPreparedSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     /** Worst-case under-reading of the true-peak meter at the prepared rate and oversampling, dB. */
@@ -638,6 +641,7 @@ private:
     std::atomic<bool> gainJumpRequested { false };
     std::atomic<juce::uint64> mutedChannels { 0 };
     std::atomic<bool> wasPlaying { false };
+    std::atomic<bool> hostPositionReceived { false };
     std::atomic<int> ticksSinceLastBlock { 0 };
     std::atomic<int> resetIndicatorTicks { 0 };
     std::atomic<juce::int64> measuredSamples { 0 };
@@ -687,7 +691,6 @@ private:
     // Declared after the engines, so the two workers are destroyed first: their destructors stop
     // their threads (waiting up to 1000 ms each) while everything those threads use still exists.
     //
-    // The report worker cannot write reports yet: startWritingReport returns false.
 
 public:
     /** Registers the formats the offline analysis reads, in this order: WAV (the default format),
@@ -716,9 +719,10 @@ public:
         offlineAnalysisCancelled changes. [message thread] */
     void cancelOfflineAnalysis();
 
-    /** Asks the report worker to write the report to exactly this file. Returns true when it
-        started; false, with no file written and reportProgress left as it was, when no report can
-        be written. [message thread] */
+    /** Asks the report worker to write the report to exactly this file, taking the report's
+        header, columns and gain from the settings in force now. Returns true when it started;
+        false, with reportProgress left as it was, while another report is still being written.
+        [message thread] */
     bool startWritingReport (const juce::File& file);
 
     /** Asks the report worker to stop without writing the file; nothing when no report is being

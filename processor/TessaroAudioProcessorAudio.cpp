@@ -112,6 +112,7 @@ void TessaroAudioProcessor::followTransport (int numSamples) noexcept
     const auto timeSignature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
     positionInfo.timeSigNumerator = timeSignature.numerator;
     positionInfo.timeSigDenominator = timeSignature.denominator;
+    hostPositionReceived.store (true, std::memory_order_relaxed);
 
     const bool playing = position->getIsPlaying();
     const bool playingBefore = wasPlaying.load (std::memory_order_relaxed);
