@@ -129,7 +129,7 @@ size_t Vst2TestHost::getNumCalls() const
     return calls.size();
 }
 
-std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index, std::intptr_t, void*, float)
+std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index, std::intptr_t value, void*, float)
 {
     auto* host =
         effect != nullptr && effect->user != nullptr ? static_cast<Vst2TestHost*> (effect->user) : hostBeingLoaded;
@@ -150,6 +150,12 @@ std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index
             return host != nullptr ? host->blockSize : 0;
         case audioMasterGetCurrentProcessLevel:
             return kVstProcessLevelRealtime;
+        case audioMasterSizeWindow:
+            if (host == nullptr)
+                return 0;
+            host->requestedWindowWidth = index;
+            host->requestedWindowHeight = static_cast<int> (value);
+            return 1;
         default:
             return 0; // no time info, no other services
     }
