@@ -1,7 +1,73 @@
 #include "offline/OfflineProcessor.h"
 
+#include "processor/AutomaticChannelWeights.h"
 #include "processor/TessaroAudioProcessor.h"
 
+#include <FLAC/stream_decoder.h>
+
+#include <cmath>
+
+namespace
+{
+// Worst-case true-peak under-reading that the automatic oversampling choice allows, dB (as live).
+constexpr double automaticOversamplingMaximumError = 0.564;
+// Longest wait for the true-peak meter's filters before the file is measured without them.
+constexpr int truePeakReadyTimeoutMs = 5000;
+
+/** WAV and AIFF readers fill samples missing from a cut-off file with silence; mapping the file
+    shows how many of the announced samples are really there. */
+bool holdsAllAnnouncedSamples (juce::AudioFormatManager& formats, const juce::File& file,
+                               const juce::AudioFormatReader& reader)
+{
+    for (auto* format : formats)
+    {
+        if (format->getFormatName() != reader.getFormatName() || ! format->canHandleFile (file))
+            continue;
+
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+
+        if (mapped == nullptr)
+            return true; // a compressed format, checked elsewhere
+
+        if (! mapped->mapEntireFile())
+            return false;
+
+        return mapped->getMappedSection().getEnd() >= reader.lengthInSamples;
+    }
+
+    return true;
+}
+
+/** The FLAC reader, too, fills what a cut-off file lacks with silence. libFLAC's seek to the
+    last announced sample fails when the file ends before it. */
+bool flacReachesItsLastSample (const juce::File& file, juce::int64 lengthInSamples)
+{
+    auto* decoder = FLAC__stream_decoder_new();
+
+    if (decoder == nullptr)
+        return false;
+
+    const auto ignoreWrite = [] (const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*)
+    { return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE; };
+    const auto ignoreError = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+
+    bool reaches = false;
+
+    if (FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), ignoreWrite, nullptr, ignoreError,
+                                        nullptr)
+        == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    {
+        reaches = FLAC__stream_decoder_process_until_end_of_metadata (decoder)
+                  && FLAC__stream_decoder_seek_absolute (decoder, static_cast<FLAC__uint64> (lengthInSamples - 1));
+        FLAC__stream_decoder_finish (decoder);
+    }
+
+    FLAC__stream_decoder_delete (decoder);
+    return reaches;
+}
+} // namespace
+
+//==============================================================================
 OfflineProcessor::OfflineProcessor (TessaroAudioProcessor& owner)
     : juce::Thread ("OfflineProcessor"),
       processor (owner),
@@ -11,31 +77,333 @@ OfflineProcessor::OfflineProcessor (TessaroAudioProcessor& owner)
 
 OfflineProcessor::~OfflineProcessor()
 {
+    shuttingDown.store (true);
     stopTimer();
     stopThread (stopTimeoutMs);
 }
 
-bool OfflineProcessor::startOfflineAnalysis (const juce::File&)
+std::unique_ptr<juce::AudioFormatReader> OfflineProcessor::openReader (juce::AudioFormatManager& formats,
+                                                                       const juce::File& file)
 {
-    // No file measuring exists yet. Accepting the file would stop the live measurement and leave
-    // a history that claims to describe a file nobody measured.
-    return false;
+    if (! file.existsAsFile())
+        return {};
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    const auto channels = static_cast<int> (reader->numChannels);
+    const double rate = reader->sampleRate;
+
+    // The rate test also refuses NaN, which fails every comparison.
+    const bool plausible = channels >= 1 && channels <= maximumChannels && rate >= minimumSampleRate
+                           && rate <= maximumSampleRate && reader->lengthInSamples > 0;
+
+    if (! plausible || ! holdsAllAnnouncedSamples (formats, file, *reader))
+        return {};
+
+    if (dynamic_cast<juce::FlacAudioFormat*> (formats.findFormatForFileExtension (file.getFileExtension())) != nullptr
+        && reader->getFormatName() == juce::FlacAudioFormat().getFormatName()
+        && ! flacReachesItsLastSample (file, reader->lengthInSamples))
+        return {};
+
+    return reader;
+}
+
+int OfflineProcessor::startDelayMs (int lastBlockSize, double sampleRate) noexcept
+{
+    if (! (sampleRate > 0.0))
+        return 1;
+
+    const double delay = static_cast<double> (lastBlockSize) * 3000.0 / sampleRate;
+    return delay >= 1.0 && delay < 60000.0 ? static_cast<int> (delay) : (delay >= 60000.0 ? 60000 : 1);
+}
+
+bool OfflineProcessor::startOfflineAnalysis (const juce::File& fileToAnalyse)
+{
+    if (isBusy())
+        return false;
+
+    file = fileToAnalyse;
+    processor.offlineAnalysisProgress.store (0.0);
+    startTimer (startDelayMs (processor.getLastBlockSize(), processor.getPreparedSampleRate()));
+    return true;
 }
 
 void OfflineProcessor::cancel()
 {
-    stopTimer();
+    if (isTimerRunning())
+    {
+        // Dropped before its thread started: nothing was touched yet.
+        stopTimer();
+        processor.offlineAnalysisRunning.store (false);
+        return;
+    }
+
     signalThreadShouldExit();
 }
 
-void OfflineProcessor::run()
+bool OfflineProcessor::isBusy() const
 {
-    // Never started while startOfflineAnalysis refuses every file.
-    jassertfalse;
+    return isTimerRunning() || isThreadRunning();
+}
+
+juce::String OfflineProcessor::getReadErrorText() const
+{
+    const juce::ScopedLock lock (readErrorLock);
+    return readErrorText;
+}
+
+void OfflineProcessor::setReadErrorText (const juce::String& text)
+{
+    const juce::ScopedLock lock (readErrorLock);
+    readErrorText = text;
 }
 
 void OfflineProcessor::timerCallback()
 {
-    // The one-shot start delay of an accepted analysis; never started in this version.
     stopTimer();
+
+    // The settings belong to the message thread; the analysis works on this copy.
+    auto& p = processor;
+    job.file = file;
+    job.formats = p.getAudioFormatManager();
+    // A processor the host has not prepared yet gets the engines' own start configuration back,
+    // rather than the placeholder rate and block size of a million.
+    const bool prepared = p.lastPreparedSampleRate > 0.0;
+    job.hostSampleRate = prepared ? p.getPreparedSampleRate() : 44100.0;
+    job.hostBlockSize = prepared ? static_cast<int> (p.blockSize.load (std::memory_order_relaxed)) : 512;
+    job.hostChannels = p.getTotalNumInputChannels();
+    job.hostWeights = p.setNamesAndWeightsAutomatically ? p.automaticChannelWeights : p.manualChannelWeights;
+    job.timeRange = p.loudnessHistoryTimeRange;
+    job.automaticNames = p.setNamesAndWeightsAutomatically;
+    job.channelNames = p.channelNames;
+    job.automaticOversampling = p.automaticOversampling;
+    job.oversamplingExponent = p.oversamplingExponent;
+    job.integratedMeasurementMethod = p.integratedMeasurementMethod;
+
+    setReadErrorText ({});
+    startThread();
+}
+
+//==============================================================================
+juce::String OfflineProcessor::layoutTextFromNames (const juce::StringArray& names)
+{
+    juce::String text;
+
+    for (const auto& name : names)
+        text << "'" << name << "' ";
+
+    // Everything from the first empty name on is cut.
+    for (auto previous = juce::String(); previous != text;)
+    {
+        previous = text;
+        const int emptyName = text.lastIndexOf (" ''");
+
+        if (emptyName >= 0)
+            text = text.substring (0, emptyName);
+    }
+
+    return text.trim();
+}
+
+OfflineProcessor::ChannelSetup OfflineProcessor::automaticChannelSetup (const juce::AudioChannelSet& layout,
+                                                                        int numChannels)
+{
+    ChannelSetup setup;
+
+    if (layout.size() == 0)
+    {
+        static const char* const names[] = { "Left", "Right", "Center", "Left surround", "Right surround", "LFE" };
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const juce::String name =
+                channel < 6 ? juce::String (names[channel]) : "Channel " + juce::String (channel + 1);
+            setup.layoutText << (channel > 0 ? " '" : "'") << name << "'";
+            setup.weights.push_back (LoudnessMeasurement::defaultChannelWeight (channel));
+        }
+
+        return setup;
+    }
+
+    // The same weights as a live bus of this layout.
+    for (const auto type : layout.getChannelTypes())
+        setup.weights.push_back (AutomaticChannelWeights::weightFor (type));
+
+    setup.layoutText = layout.getSpeakerArrangementAsString() + " (" + layout.getDescription() + ")";
+    return setup;
+}
+
+//==============================================================================
+void OfflineProcessor::run()
+{
+    auto& running = processor.offlineAnalysisRunning;
+    const auto fileName = job.file.getFileName();
+
+    // Opened and checked before anything is reset: a file that cannot be measured leaves the
+    // live result as it was.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (job.formats != nullptr)
+        reader = openReader (*job.formats, job.file);
+
+    if (reader == nullptr)
+    {
+        setReadErrorText ("Can't read the file " + fileName + ".");
+        running.store (false);
+        return;
+    }
+
+    if (threadShouldExit())
+    {
+        running.store (false);
+        return;
+    }
+
+    processor.resetMeasurement();
+
+    if (processor.pauseParameter != nullptr)
+        processor.setParameterValue (*processor.pauseParameter, 0.0f, TessaroAudioProcessor::CallingThread::audio);
+
+    processor.autoScroll.store (true);
+    processor.timeOffset.store (-static_cast<float> (job.timeRange));
+
+    if (! processor.offlineResultShown.load())
+        savedTimeCaptionMode.store (processor.timeCaptionMode.load());
+
+    processor.timeCaptionMode.store (1);
+
+    end (measure (*reader));
+}
+
+OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& reader)
+{
+    auto& loudness = processor.loudnessMeasurement;
+    auto& truePeak = processor.truePeakMeter;
+    auto& history = processor.loudnessHistoryData;
+
+    const auto channels = static_cast<int> (reader.numChannels);
+    const double rate = reader.sampleRate;
+
+    ChannelSetup setup;
+
+    if (job.automaticNames)
+        setup = automaticChannelSetup (reader.getChannelLayout(), channels);
+    else
+    {
+        setup.weights = job.hostWeights;
+        setup.layoutText = layoutTextFromNames (job.channelNames);
+    }
+
+    // One weight per channel of the file, as the engine pads them (by position).
+    for (auto channel = setup.weights.size(); channel < static_cast<size_t> (channels); ++channel)
+        setup.weights.push_back (LoudnessMeasurement::defaultChannelWeight (static_cast<int> (channel)));
+
+    setup.weights.resize (static_cast<size_t> (channels));
+
+    loudness.setChannelWeights (setup.weights);
+
+    // 100 ms of the file; the rate limits keep it at 800 samples or more.
+    const int blockLength = static_cast<int> (rate / 10.0);
+    loudness.prepare (channels, blockLength, rate);
+
+    const int exponent = job.automaticOversampling
+                             ? TruePeakMeter::oversamplingExponentFor (rate, automaticOversamplingMaximumError)
+                             : job.oversamplingExponent;
+    truePeak.prepare (exponent, channels, blockLength, rate);
+
+    // The meter builds its filters on a thread of its own and measures nothing until they are
+    // ready; waiting for them (rather than for a fixed time) keeps the file's first block.
+    for (int waited = 0; ! truePeak.isReady() && waited < truePeakReadyTimeoutMs; waited += 10)
+    {
+        if (threadShouldExit())
+            return Ending::cancelled;
+
+        truePeak.waitUntilReady (10);
+    }
+
+    TessaroAudioProcessor::AnalysedFile analysed;
+    analysed.offlineFileSampleRate = rate;
+    analysed.offlineFileNumChannels = channels;
+    analysed.offlineFileChannelWeights = setup.weights;
+    analysed.offlineFileChannelNames = setup.layoutText;
+    analysed.offlineFileIntegratedMeasurementMethod = job.integratedMeasurementMethod;
+    analysed.offlineFileOversamplingExponent = exponent;
+    processor.setAnalysedFile (analysed);
+
+    // The entries carry the file's time, not the host's.
+    filePosition = {};
+    history.setPositionInfo (&filePosition);
+
+    juce::AudioBuffer<float> buffer (channels, blockLength);
+    const juce::int64 length = reader.lengthInSamples;
+    const float gain = processor.getGainAtReset();
+    const bool measureTruePeak = processor.measureTruePeak.load();
+
+    // Every sample is measured: the whole 100 ms blocks and then the rest, all alike.
+    for (juce::int64 position = 0; position < length;)
+    {
+        if (threadShouldExit())
+            return Ending::cancelled;
+
+        const int numSamples =
+            static_cast<int> (juce::jmin (static_cast<juce::int64> (blockLength), length - position));
+        buffer.setSize (channels, numSamples, false, false, true);
+
+        if (! reader.read (&buffer, 0, numSamples, position, true, true))
+            return Ending::readFailed;
+
+        if (gain != 1.0f)
+            buffer.applyGain (gain);
+
+        filePosition.timeInSeconds = static_cast<double> (position + numSamples) / rate;
+        loudness.process (buffer);
+
+        if (measureTruePeak)
+            truePeak.process (buffer);
+
+        const auto measured = processor.measuredSamples.fetch_add (numSamples) + numSamples;
+        history.setMeasurementDuration (static_cast<float> (static_cast<double> (measured) / rate));
+
+        position += numSamples;
+        processor.offlineAnalysisProgress.store (static_cast<double> (position) / static_cast<double> (length));
+    }
+
+    return Ending::finished;
+}
+
+void OfflineProcessor::end (Ending ending)
+{
+    auto& p = processor;
+
+    if (shuttingDown.load())
+    {
+        p.offlineAnalysisRunning.store (false);
+        return;
+    }
+
+    if (ending != Ending::finished)
+        p.timeCaptionMode.store (savedTimeCaptionMode.load());
+
+    // The host's configuration again, before live blocks may measure.
+    p.loudnessHistoryData.setPositionInfo (&p.positionInfo);
+    p.loudnessMeasurement.setChannelWeights (job.hostWeights);
+    p.loudnessMeasurement.prepare (job.hostChannels, job.hostBlockSize, job.hostSampleRate);
+    p.truePeakMeter.prepare (job.oversamplingExponent, job.hostChannels, job.hostBlockSize, job.hostSampleRate);
+
+    // Paused, so live audio does not overwrite what was measured.
+    if (p.pauseParameter != nullptr)
+        p.setParameterValue (*p.pauseParameter, 1.0f, TessaroAudioProcessor::CallingThread::audio);
+
+    if (ending == Ending::finished)
+        p.offlineResultShown.store (true);
+    else if (ending == Ending::readFailed)
+    {
+        setReadErrorText ("Can't read the file " + job.file.getFileName() + ".");
+        p.offlineResultShown.store (false);
+    }
+
+    p.offlineAnalysisRunning.store (false);
 }

@@ -1,65 +1,147 @@
 #pragma once
 
+#include "engine/LoudnessHistoryData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class TessaroAudioProcessor;
 
 /** The offline-analysis worker: measures an audio file with the processor's own engines on its
-    thread "OfflineProcessor", while the processor's live measuring stops.
+    thread "OfflineProcessor", as fast as the file can be read, while the processor's live
+    measuring stops (the processor raises offlineAnalysisRunning before it asks for an analysis,
+    and processBlock measures nothing while it is set).
 
-    Not built yet: this version has the worker's shape (thread, start timer, cancel, saved time
-    caption mode) but no file measuring. startOfflineAnalysis refuses every file and changes
-    nothing, so the processor never shows a measurement that was not made.
+    An analysis waits for three of the host's audio blocks before its thread starts, so a block
+    that was measuring when the flag rose has ended. The thread opens and checks the file before
+    it touches anything, resets the measurement, measures every sample of the file in 100 ms blocks
+    (the last one shorter), and prepares the engines for the host again before it clears the flag.
+    Afterwards the measurement is paused, so live audio cannot overwrite the file's result.
 
-    What the measuring version has to do, on its thread: reset the measurement, switch "pause" off
-    (with a gesture), make a reader from the processor's registered audio formats (none: clear
-    offlineAnalysisRunning and end), save timeCaptionMode (unless a result is shown) and set it to
-    1, hand the processor the analysed-file description (TessaroAudioProcessor::setAnalysedFile),
-    measure the file in 100 ms blocks with the processor's loudness and true-peak engines while
-    raising offlineAnalysisProgress from 0 to 1 and checking threadShouldExit between blocks, set
-    historyAutoScroll and historyTimeOffset, prepare the engines for the host again, and finally
-    clear offlineAnalysisRunning and, when the whole file was measured, set offlineResultShown.
+    Hand-over: the settings the thread needs are copied on the message thread just before it
+    starts; it reports through the processor's atomics (offlineAnalysisRunning,
+    offlineAnalysisProgress, offlineResultShown, timeCaptionMode, autoScroll, timeOffset), the
+    analysed-file description (under the processor's hand-over lock) and the read-error text here
+    (under this object's lock). The "pause" parameter changes from the thread reach the host from
+    the processor's next timer tick, inside a change gesture.
 
     [message thread, except the analysis itself]
 */
 class OfflineProcessor : private juce::Thread, private juce::Timer
 {
 public:
-    /** Keeps the processor and remembers its current time caption mode; the thread is created,
-        not started. The processor must have built its timeCaptionMode already. */
+    /** Files beyond these limits are refused before anything is reset. */
+    static constexpr int maximumChannels = 64;
+    static constexpr double minimumSampleRate = 8000.0;
+    static constexpr double maximumSampleRate = 768000.0;
+
+    /** Time the thread may take to stop when the processor goes. */
+    static constexpr int stopTimeoutMs = 1000;
+
+    /** Keeps the processor and remembers its current time caption mode; nothing starts. The
+        processor must have built its timeCaptionMode already. */
     explicit OfflineProcessor (TessaroAudioProcessor& processor);
 
     /** Stops the thread, waiting at most 1000 ms. */
     ~OfflineProcessor() override;
 
-    /** Asks for an analysis of the file. Returns true when the analysis will run; the processor
-        then raises offlineAnalysisRunning, and the thread, which must not start before this call
-        has returned, clears it when it ends. Returns false, changing nothing, when the analysis
-        cannot run.
+    /** A reader for the file when it can be measured: a registered format reads it, it has 1 to
+        64 channels, a rate from 8 kHz to 768 kHz and at least one sample, and (for WAV and AIFF)
+        the file holds all the samples its header announces. Null otherwise, also for a missing
+        file or a folder. [any thread] */
+    static std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats,
+                                                                const juce::File& file);
 
-        This version cannot analyse files and always returns false. */
+    /** Asks for an analysis of the file and starts the wait for the thread. Returns false, and
+        changes nothing, while the previous analysis still waits or runs: a new one never overlaps
+        it. The processor has raised offlineAnalysisRunning before it calls this. */
     bool startOfflineAnalysis (const juce::File& file);
 
-    /** Asks a running analysis to stop between two blocks of the file, and drops an analysis
-        that waits for its start. Nothing when none runs or waits. */
+    /** Asks a running analysis to stop between two blocks of the file (it returns at once); an
+        analysis that still waits for its start is dropped and offlineAnalysisRunning cleared. */
     void cancel();
+
+    /** True from startOfflineAnalysis until the thread has ended. [message thread] */
+    bool isBusy() const;
 
     /** The time caption mode in force before an analysis set it to 1 (the mode at construction
         while no analysis has run). [any thread] */
     int getSavedTimeCaptionMode() const noexcept { return savedTimeCaptionMode.load (std::memory_order_relaxed); }
 
-    /** Time the thread may take to stop when the processor goes. */
-    static constexpr int stopTimeoutMs = 1000;
+    /** The message of the last analysis that could not read its file: "Can't read the file "
+        + the file name + "."; empty after an analysis that read its file. [any thread, short lock] */
+    juce::String getReadErrorText() const;
+
+    /** The thread's start delay for the host's last block length and rate: three blocks, in whole
+        milliseconds, at least 1. */
+    static int startDelayMs (int lastBlockSize, double sampleRate) noexcept;
+
+    /** Channel weights and the layout text of a file when names and weights are automatic. */
+    struct ChannelSetup
+    {
+        std::vector<double> weights;
+        juce::String layoutText;
+    };
+
+    /** From the reader's layout: one weight per channel type ("L R (Stereo)" and so on); from the
+        channel count when the layout names no channels ('Left' 'Right' 'Center' ...). */
+    static ChannelSetup automaticChannelSetup (const juce::AudioChannelSet& layout, int numChannels);
+
+    /** The layout text of manually named channels: each name in apostrophes, blank-separated, up
+        to the first empty name. */
+    static juce::String layoutTextFromNames (const juce::StringArray& names);
 
 private:
+    /** What the thread needs of the processor's message-thread settings, copied before it starts. */
+    struct Job
+    {
+        juce::File file;
+        juce::AudioFormatManager* formats = nullptr;
+        double hostSampleRate = 44100.0;
+        int hostBlockSize = 512;
+        int hostChannels = 2;
+        std::vector<double> hostWeights;
+        int timeRange = 30;
+        bool automaticNames = true;
+        juce::StringArray channelNames;
+        bool automaticOversampling = true;
+        int oversamplingExponent = 2;
+        int integratedMeasurementMethod = 2;
+    };
+
+    enum class Ending
+    {
+        finished,
+        cancelled,
+        readFailed
+    };
+
     void run() override;
     void timerCallback() override;
 
+    Ending measure (juce::AudioFormatReader& reader);
+    void end (Ending ending);
+    void setReadErrorText (const juce::String& text);
+
     TessaroAudioProcessor& processor;
     std::atomic<int> savedTimeCaptionMode;
+    /** Set by the destructor: the engines go with the processor, so the thread does not prepare
+        them for the host again. */
+    std::atomic<bool> shuttingDown { false };
+    juce::File file;
+    Job job;
+
+    /** The file's position at the end of the block being measured, stamped on the history's
+        entries instead of the host's play head. [analysis thread] */
+    LoudnessHistoryData::PositionInfo filePosition;
+
+    mutable juce::CriticalSection readErrorLock;
+    juce::String readErrorText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OfflineProcessor)
 };

@@ -321,6 +321,13 @@ public:
         then pass unmeasured. */
     std::atomic<bool> offlineAnalysisRunning { false };
 
+    /** View state of the history graphs, kept here so that it survives closing the editor: the
+        time at the window's left edge (seconds) and whether the window follows the newest data.
+        An offline analysis sets both from its own thread; the history group reads and writes
+        them on the message thread. */
+    std::atomic<bool> historyAutoScroll { false };
+    std::atomic<float> historyTimeOffset { -14400.0f };
+
     // Colours tab: texts as written (JUCE's Colour::toString form, or a literal's own case)
     juce::String integratedLoudnessOverColour { "ffff0000" };
     juce::String integratedLoudnessUpperToleranceColour { "ff008000" };
@@ -672,8 +679,7 @@ private:
     // Declared after the engines, so the two workers are destroyed first: their destructors stop
     // their threads (waiting up to 1000 ms each) while everything those threads use still exists.
     //
-    // The workers cannot measure files or write reports yet: startOfflineAnalysis and
-    // startWritingReport return false and change nothing but the remembered file.
+    // The report worker cannot write reports yet: startWritingReport returns false.
 
 public:
     /** Registers the formats the offline analysis reads, in this order: WAV (the default format),
@@ -692,8 +698,9 @@ public:
     /** Remembers the file in lastOfflineMeasuredFile and in the settings file (saved at once,
         before anything else happens), clears offlineAnalysisCancelled and asks the offline worker
         to analyse the file. Returns true when the analysis will run: offlineAnalysisRunning is
-        then true until the worker's thread ends. Returns false when it cannot run; live measuring
-        then goes on and the history is left as it is. [message thread] */
+        then true until the worker's thread ends (a file that turns out unreadable ends it at once,
+        leaving the measurement alone). Returns false, changing nothing at all, while the previous
+        analysis has not ended yet (isOfflineAnalysisBusy). [message thread] */
     bool startOfflineAnalysis (const juce::File& file);
 
     /** Asks a running analysis to stop and sets offlineAnalysisCancelled at once;
@@ -740,6 +747,19 @@ public:
         short lock] */
     juce::String takeReportErrorText();
 
+    /** True from startOfflineAnalysis until the analysis thread has ended; a new analysis can
+        start only after that. [message thread] */
+    bool isOfflineAnalysisBusy() const { return offlineProcessor.isBusy(); }
+
+    /** "Can't read the file " + name + "." after an analysis that could not read its file;
+        empty otherwise. [any thread, short lock] */
+    juce::String getOfflineAnalysisErrorText() const { return offlineProcessor.getReadErrorText(); }
+
+    /** The history view's state, kept across editor sessions: scrolling with the newest entry,
+        and the measurement time at its left edge (s). An analysis sets both when it starts. */
+    std::atomic<bool> autoScroll { false };
+    std::atomic<float> timeOffset { -14400.0f };
+
     /** The running analysis was cancelled by the user; cleared by the next start. */
     std::atomic<bool> offlineAnalysisCancelled { false };
     /** 0 ... 1, written by the analysis thread. */
@@ -762,6 +782,8 @@ private:
     juce::String reportErrorText;
 
     OfflineProcessor offlineProcessor { *this };
+    // The analysis thread measures with the engines and sets "pause" the audio thread's way.
+    friend class OfflineProcessor;
     ReportWriter reportWriter { *this };
 
     // Offline analysis and reports ------------------------------------------------------ end

@@ -112,7 +112,8 @@ void TessaroAudioProcessor::followTransport (int numSamples) noexcept
             // "At the start" means this block begins at (or before) the timeline's origin.
             const bool atStart = position->getTimeInSamples().orFallback (0) <= numSamples;
 
-            if (! resetOnlyAtStart.load (std::memory_order_relaxed) || atStart)
+            // Never under a running offline analysis, which owns the engines.
+            if ((! resetOnlyAtStart.load (std::memory_order_relaxed) || atStart) && ! offlineAnalysisRunning.load())
                 resetMeasurement();
         }
 

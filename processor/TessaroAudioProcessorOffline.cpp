@@ -32,20 +32,20 @@ juce::AudioFormatManager* TessaroAudioProcessor::getAudioFormatManager() noexcep
 
 bool TessaroAudioProcessor::startOfflineAnalysis (const juce::File& file)
 {
+    // Analyses never overlap: the caller waits until the previous thread has ended.
+    if (offlineProcessor.isBusy())
+        return false;
+
     // The file is remembered even when it turns out to be unreadable: the dialog offers it again.
     lastOfflineMeasuredFile = file;
     settingsFile.setValue ("lastOfflineMeasuredFile", file.getFullPathName());
 
     offlineAnalysisCancelled.store (false, std::memory_order_relaxed);
 
-    // Live measuring stops only for an analysis that will really run; raising the flag first and
-    // dropping it after a refusal would let a live block pass unmeasured in between. The worker
-    // starts its thread (which clears the flag at its end) only after this call has returned.
-    if (! offlineProcessor.startOfflineAnalysis (file))
-        return false;
-
-    offlineAnalysisRunning.store (true, std::memory_order_relaxed);
-    return true;
+    // Raised before the worker starts its wait, so no live block measures after the worker's
+    // thread has begun; the thread clears it at its end.
+    offlineAnalysisRunning.store (true);
+    return offlineProcessor.startOfflineAnalysis (file);
 }
 
 void TessaroAudioProcessor::cancelOfflineAnalysis()

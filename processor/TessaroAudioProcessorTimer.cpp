@@ -42,6 +42,11 @@ void assignOutput (juce::AudioParameterFloat* parameter, float value)
 //==============================================================================
 void TessaroAudioProcessor::requestMeasurementReset() noexcept
 {
+    // A request made while an offline analysis owns the engines is dropped, not kept for later:
+    // carried out after the analysis it would wipe the file's result.
+    if (offlineAnalysisRunning.load())
+        return;
+
     measurementResetRequested.store (true);
     messageThreadResetting.store (true);
 
@@ -54,8 +59,10 @@ void TessaroAudioProcessor::requestMeasurementReset() noexcept
 
 void TessaroAudioProcessor::carryOutRequestedReset() noexcept
 {
+    // While an offline analysis measures with the engines they are its own: a reset asked for
+    // meanwhile is dropped (the analysis starts with one anyway).
     if (measurementResetRequested.load (std::memory_order_relaxed)
-        && measurementResetRequested.exchange (false, std::memory_order_relaxed))
+        && measurementResetRequested.exchange (false, std::memory_order_relaxed) && ! offlineAnalysisRunning.load())
         resetMeasurement();
 }
 

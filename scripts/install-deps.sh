@@ -13,6 +13,8 @@ packages=(
     libx11-dev libxext-dev libxcursor-dev libxcomposite-dev libxinerama-dev libxrandr-dev
     libasound2-dev libfreetype-dev libgl-dev libgtk-3-dev libwebkit2gtk-4.0-dev libcurl4-gnutls-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    # the typeface of the meter displays (it has the "-∞" sign)
+    fonts-dejavu-core
     # tests and benchmarks
     libgtest-dev libbenchmark-dev libebur128-dev
     # a display server for GUI tests

@@ -36,25 +36,6 @@ juce::File settingsFileIn (const ScopedTemporaryHome& home)
     return home.getHome().getChildFile (".config/Brevanto/Orvelon/Orvelon settings.xml");
 }
 
-/** A readable stereo WAV file: one second of a 1 kHz sine at -20 dBFS, 48 kHz, 24 bit. */
-juce::File writeWavFile (const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-
-    juce::AudioBuffer<float> buffer (2, 48000);
-    ProcessorTest::fillSine (buffer, 1000.0, -20.0, 48000.0, 0);
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
-
-    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
-        ADD_FAILURE() << "cannot write " << file.getFullPathName();
-
-    return file;
-}
-
 /** Fails unless the manager holds exactly the five formats of the offline analysis, in their
     order, with WAV as the default. */
 void expectTheFiveFormats (juce::AudioFormatManager& manager)
@@ -66,39 +47,6 @@ void expectTheFiveFormats (juce::AudioFormatManager& manager)
     EXPECT_NE (dynamic_cast<juce::OggVorbisAudioFormat*> (manager.getKnownFormat (3)), nullptr);
     EXPECT_NE (dynamic_cast<juce::MP3AudioFormat*> (manager.getKnownFormat (4)), nullptr);
     EXPECT_EQ (manager.getDefaultFormat(), manager.getKnownFormat (0));
-}
-
-/** What an analysis that did not run must leave alone. */
-struct MeasurementSnapshot
-{
-    size_t numEntries;
-    LoudnessHistoryData::Entry latestEntry;
-    float integratedLoudness;
-    float loudnessRange;
-    double maximumTruePeak;
-    juce::int64 measuredSamples;
-};
-
-MeasurementSnapshot snapshotOf (TessaroAudioProcessor& processor)
-{
-    auto& history = processor.getLoudnessHistoryData();
-    return { history.getNumEntries(),           history.getLatestEntry(),
-             processor.getIntegratedLoudness (true), processor.getLoudnessRange(),
-             processor.getMaximumTruePeak (true), processor.getMeasuredSamples() };
-}
-
-void expectUnchanged (const MeasurementSnapshot& before, TessaroAudioProcessor& processor)
-{
-    const auto after = snapshotOf (processor);
-    EXPECT_EQ (after.numEntries, before.numEntries);
-    EXPECT_EQ (after.latestEntry.measurementTime, before.latestEntry.measurementTime);
-    EXPECT_EQ (after.latestEntry.momentaryLoudness, before.latestEntry.momentaryLoudness);
-    EXPECT_EQ (after.latestEntry.integratedLoudness, before.latestEntry.integratedLoudness);
-    EXPECT_EQ (after.latestEntry.truePeak, before.latestEntry.truePeak);
-    EXPECT_EQ (after.integratedLoudness, before.integratedLoudness);
-    EXPECT_EQ (after.loudnessRange, before.loudnessRange);
-    EXPECT_EQ (after.maximumTruePeak, before.maximumTruePeak);
-    EXPECT_EQ (after.measuredSamples, before.measuredSamples);
 }
 
 void expectNoAnalysedFile (const TessaroAudioProcessor& processor)
@@ -261,50 +209,6 @@ TEST (OfflineHooks, CancellingWithoutARunningAnalysisOnlyMarksItCancelled)
     processor->cancelWritingReport();
     EXPECT_EQ (processor->reportProgress.load(), 0.0);
     EXPECT_TRUE (processor->getReportErrorText().isEmpty());
-}
-
-TEST (OfflineHooks, AnAnalysisThatCannotRunLeavesTheLiveMeasurementAlone)
-{
-    ScopedTemporaryHome home;
-    const auto file = writeWavFile (home.getHome().getChildFile ("Music/tone.wav"));
-
-    auto processor = makeStereo();
-    processor->prepareToPlay (48000.0, 512);
-    processor->timeCaptionMode.store (3);
-    ProcessorTest::runSine (*processor, 3.0, -20.0);
-
-    // A readable file with its formats registered: nothing stands in the way but the analysis
-    // itself, which is not there.
-    processor->registerAudioFormats();
-    const auto before = snapshotOf (*processor);
-    ASSERT_GE (before.numEntries, 29u);
-
-    EXPECT_FALSE (processor->startOfflineAnalysis (file));
-
-    const auto expectNothingHappened = [&]
-    {
-        EXPECT_FALSE (processor->offlineAnalysisRunning.load());
-        EXPECT_FALSE (processor->offlineResultShown.load());
-        EXPECT_FALSE (processor->offlineAnalysisCancelled.load());
-        EXPECT_EQ (processor->offlineAnalysisProgress.load(), 0.0);
-        EXPECT_FALSE (processor->pauseParameter->get());
-        EXPECT_EQ (processor->timeCaptionMode.load(), 3);
-        expectNoAnalysedFile (*processor);
-        expectUnchanged (before, *processor);
-    };
-
-    expectNothingHappened();
-
-    // Longer than any start delay of an analysis (block size x 3000 / rate = 32 ms here), with
-    // the timers running.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    expectNothingHappened();
-    EXPECT_EQ (processor->lastOfflineMeasuredFile, file);
-
-    // Live measuring goes on: one more second makes ten more 100 ms entries.
-    ProcessorTest::runSine (*processor, 1.0, -20.0);
-    EXPECT_EQ (processor->getMeasuredSamples(), before.measuredSamples + 48000);
-    EXPECT_EQ (processor->getLoudnessHistoryData().getNumEntries(), before.numEntries + 10);
 }
 
 TEST (OfflineHooks, AReportThatCannotBeWrittenClaimsNothing)

@@ -1,0 +1,127 @@
+#include "displays/BackgroundVerticalLinesAndCaption.h"
+
+#include "displays/HistoryTimeAxis.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double minimumLineDistance = 132.0;
+constexpr float dimmedAlpha = 0.4f;
+constexpr int smallestWidth = 110;
+} // namespace
+
+BackgroundVerticalLinesAndCaption::BackgroundVerticalLinesAndCaption (LoudnessHistoryData& data) : history (data)
+{
+    for (auto* value : { &timeCaptionMode, &linesColour, &captionsColour })
+        value->addListener (this);
+}
+
+BackgroundVerticalLinesAndCaption::~BackgroundVerticalLinesAndCaption()
+{
+    for (auto* value : { &timeCaptionMode, &linesColour, &captionsColour })
+        value->removeListener (this);
+}
+
+void BackgroundVerticalLinesAndCaption::setStandalone (bool isStandalone)
+{
+    standalone = isStandalone;
+    repaint();
+}
+
+void BackgroundVerticalLinesAndCaption::valueChanged (juce::Value&)
+{
+    repaint();
+}
+
+int BackgroundVerticalLinesAndCaption::baseStepFor (float visibleRange) noexcept
+{
+    if (visibleRange < 20.0f)
+        return 2;
+    if (visibleRange < 60.0f)
+        return 5;
+    if (visibleRange < 180.0f)
+        return 10;
+    if (visibleRange < 300.0f)
+        return 30;
+    if (visibleRange <= 600.0f)
+        return 60;
+    if (visibleRange < 1800.0f)
+        return 120;
+    if (visibleRange < 3600.0f)
+        return 300;
+    return 600;
+}
+
+int BackgroundVerticalLinesAndCaption::lineSpacingFor (float visibleRange, int width) noexcept
+{
+    const int step = baseStepFor (visibleRange);
+    const double covered = juce::jlimit (0.0, 1.0e9, minimumLineDistance / width * visibleRange);
+    return (static_cast<int> (covered) / step + 1) * step;
+}
+
+int BackgroundVerticalLinesAndCaption::firstLineTimeFor (float timeOffset, int lineSpacing) noexcept
+{
+    const int whole = static_cast<int> (juce::jlimit (-1.0e9f, 1.0e9f, timeOffset));
+    return whole / lineSpacing * lineSpacing;
+}
+
+BackgroundVerticalLinesAndCaption::Caption
+BackgroundVerticalLinesAndCaption::captionFor (int mode, int t, const LoudnessHistoryData& data)
+{
+    if (mode == 1)
+        return { LoudnessHistoryData::timeToText (t, false), t < 0 };
+
+    if (t < 0)
+        return {};
+
+    const auto entries = static_cast<juce::int64> (data.getNumEntries());
+    const auto index = juce::jlimit<juce::int64> (0, std::max<juce::int64> (entries - 1, 0), juce::int64 { t } * 10);
+    const auto position = data.getEntry (static_cast<size_t> (index)).hostPosition;
+
+    if (mode == 2)
+        return { juce::String (position.bar) + ":" + juce::String (position.beat) + ":"
+                 + juce::String (position.tick) };
+
+    return { LoudnessHistoryData::timeToText (position.timeInSeconds, false) };
+}
+
+void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
+{
+    const int width = getWidth();
+    const int height = getHeight();
+
+    if ((history.getNumEntries() == 0 && ! standalone) || width < smallestWidth
+        || ! HistoryTimeAxis::canDraw (visibleRange, width)
+        || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
+        return;
+
+    const juce::Font font (fontHeight, juce::Font::plain);
+    const double timeZero = timeOffset < 0.0f ? HistoryTimeAxis::pixelOfTimeZero (timeOffset, visibleRange, width)
+                                              : std::floor (-width * static_cast<double> (timeOffset) / visibleRange);
+    const double pixelsPerEntry = width / (static_cast<double> (visibleRange) * 10.0);
+    const int spacing = lineSpacingFor (visibleRange, width);
+    const int mode = standalone ? 1 : static_cast<int> (timeCaptionMode.getValue());
+    const auto lines = colourFromValue (linesColour);
+    const auto captions = colourFromValue (captionsColour);
+    const float lineBottom = static_cast<float> (std::max (height - captionStripHeight, 0) + 8);
+    const int captionTop = static_cast<int> (height - 1.5f * fontHeight);
+
+    for (int t = firstLineTimeFor (timeOffset, spacing); static_cast<float> (t) < timeOffset + visibleRange;
+         t += spacing)
+    {
+        const double x = std::floor (t * 10.0 * pixelsPerEntry + timeZero) - 0.5;
+
+        if (x < 0.0)
+            continue;
+
+        g.setColour (lines);
+        g.drawLine (static_cast<float> (x), 0.0f, static_cast<float> (x), lineBottom);
+
+        const auto caption = captionFor (mode, t, history);
+        g.setColour (caption.dimmed ? captions.withAlpha (dimmedAlpha) : captions);
+        g.setFont (font);
+        g.drawText (caption.text, static_cast<int> (x) - captionWidth / 2, captionTop, captionWidth,
+                    static_cast<int> (fontHeight), juce::Justification::centred, true);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "displays/History.h"
+#include "engine/LoudnessHistoryData.h"
+
+/** The vertical time grid behind the history graphs with a time caption under each line: the
+    measurement time, or the host's bars, beats and ticks, or the host's seconds. Lines stay at
+    least about 132 px apart on whole multiples of a step that suits the zoom. [message thread] */
+class BackgroundVerticalLinesAndCaption : public History, public juce::Value::Listener
+{
+public:
+    explicit BackgroundVerticalLinesAndCaption (LoudnessHistoryData& data);
+    ~BackgroundVerticalLinesAndCaption() override;
+
+    /** 1 measurement duration, 2 host bars, beats and ticks, anything else host seconds. */
+    juce::Value& getTimeCaptionModeValue() noexcept { return timeCaptionMode; }
+    juce::Value& getLinesColourValue() noexcept { return linesColour; }
+    juce::Value& getCaptionsColourValue() noexcept { return captionsColour; }
+
+    /** The standalone program has no host time: the captions always show the measurement time,
+        and the grid shows even before the first entry. */
+    void setStandalone (bool isStandalone);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override {}
+    void valueChanged (juce::Value& value) override;
+
+    /** Height of the caption strip below the graph area. */
+    static constexpr int captionStripHeight = 32;
+    static constexpr float fontHeight = 16.0f;
+    static constexpr int captionWidth = 110;
+
+    /** The step (s) the line spacing is a multiple of, by visible range. */
+    static int baseStepFor (float visibleRange) noexcept;
+    /** Whole seconds between lines: the smallest multiple of the base step above the time that
+        132 px cover. */
+    static int lineSpacingFor (float visibleRange, int width) noexcept;
+    /** The first line time at or after a negative offset, at or before a positive one. */
+    static int firstLineTimeFor (float timeOffset, int lineSpacing) noexcept;
+
+    struct Caption
+    {
+        juce::String text;
+        bool dimmed = false;
+    };
+
+    /** The caption of the line at t whole seconds. */
+    static Caption captionFor (int mode, int t, const LoudnessHistoryData& data);
+
+private:
+    LoudnessHistoryData& history;
+    juce::Value timeCaptionMode { juce::var (1) };
+    juce::Value linesColour { juce::var ("ffffffff") };
+    juce::Value captionsColour { juce::var ("ffffffff") };
+    bool standalone = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundVerticalLinesAndCaption)
+};

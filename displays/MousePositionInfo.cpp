@@ -1,0 +1,282 @@
+#include "displays/MousePositionInfo.h"
+
+#include "engine/TextFormatting.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int boxDistance = 10;     // from the right and bottom edges
+constexpr float buttonSize = 18.0f; // close and info buttons; also the size the box shrinks to
+constexpr float cornerSize = 9.0f;
+constexpr float outlineThickness = 2.0f;
+constexpr float noValueBelow = -299.0f;
+const juce::Colour boxFill = juce::Colour::greyLevel (0.13f).withAlpha (0.9f);
+const juce::Colour buttonFill = juce::Colour::greyLevel (0.13f);
+const juce::String probeText = "....t = 10d 23h 44m 55.8s.....";
+
+juce::String minusInfinity()
+{
+    return juce::String ("-") + juce::String::charToString (static_cast<juce::juce_wchar> (0x221e));
+}
+
+juce::String levelText (float level, int decimals)
+{
+    return level < noValueBelow ? minusInfinity() : TextFormatting::formatDecimal (level, decimals);
+}
+
+/** Smootherstep of u limited to 0..1. */
+float smootherstep (float u) noexcept
+{
+    const float v = juce::jlimit (0.0f, 1.0f, u);
+    return v * v * v * (v * (6.0f * v - 15.0f) + 10.0f);
+}
+
+juce::Colour buttonMarkColour (bool pointerOver)
+{
+    return pointerOver ? juce::Colours::white : juce::Colours::white.darker (0.4f);
+}
+} // namespace
+
+MousePositionInfo::MousePositionInfo (LoudnessHistoryData& data) : history (data)
+{
+    for (auto* value : { &show, &colour, &timeCaptionMode })
+        value->addListener (this);
+}
+
+MousePositionInfo::~MousePositionInfo()
+{
+    stopTimer();
+
+    for (auto* value : { &show, &colour, &timeCaptionMode })
+        value->removeListener (this);
+}
+
+void MousePositionInfo::setFontHeight (int newFontHeight)
+{
+    if (newFontHeight == fontHeight)
+        return;
+
+    fontHeight = newFontHeight;
+    widestTimeText = 0;
+    textWidth = juce::Font (static_cast<float> (fontHeight), juce::Font::plain).getStringWidth (probeText);
+}
+
+float MousePositionInfo::ease (float x) noexcept
+{
+    if (x < 0.4f)
+        return 1.0f + 0.2f * smootherstep (x / 0.4f);
+
+    return 1.2f * (1.0f - smootherstep ((x - 0.4f) / 0.6f));
+}
+
+MousePositionInfo::Texts MousePositionInfo::textsAt (const LoudnessHistoryData& data, float t, float secondsPerPixel,
+                                                     int mode)
+{
+    Texts texts;
+    texts.integrated = levelText (data.getIntegratedLoudnessAt (t), 1);
+    texts.shortTerm = levelText (data.getShortTermLoudnessAt (t), 1);
+    texts.momentary = levelText (data.getMomentaryLoudnessAt (t), 1);
+
+    const auto position = data.getHostPositionAt (t);
+
+    if (position.timeInSeconds < -0.5 || t < 0.0f)
+        texts.time = "-";
+    else if (mode == 1)
+        texts.time = LoudnessHistoryData::timeToText (t, true);
+    else if (mode == 2)
+        texts.time =
+            juce::String (position.bar) + ":" + juce::String (position.beat) + ":" + juce::String (position.tick);
+    else if (mode == 3)
+        texts.time = LoudnessHistoryData::timeToText (position.timeInSeconds, true);
+
+    // Over a pixel wider than one step the peak covers the whole pixel.
+    const float truePeak = secondsPerPixel <= 0.1f ? data.getMaximumTruePeakBetween (t, t)
+                                                   : data.getMaximumTruePeakBetween (t - secondsPerPixel + 0.1f, t);
+    texts.truePeak = levelText (truePeak, 2);
+
+    const float range = data.getLoudnessRangeAt (t);
+    texts.loudnessRange = range < noValueBelow ? juce::String ("-") : TextFormatting::formatDecimal (range, 1);
+
+    const float psr = data.getPsrAt (t);
+    texts.psr = psr > 99.0f ? juce::String ("-") : TextFormatting::formatDecimal (psr, 1);
+    return texts;
+}
+
+juce::Rectangle<int> MousePositionInfo::getAnimationArea() const noexcept
+{
+    const int width = static_cast<int> (boxWidth() * 1.2);
+    const int height = static_cast<int> (boxHeight() * 1.2);
+    const int x = getWidth() - width - 8 - 2;
+    const int y = getHeight() - height - 8 - 10;
+    return { x, y, getWidth() - x, getHeight() - y };
+}
+
+bool MousePositionInfo::hitTest (int x, int y)
+{
+    const auto point = juce::Point<int> (x, y);
+
+    if (isShown())
+        return box.contains (point) || closeButton.contains (point.toFloat());
+
+    return infoButton.contains (point.toFloat());
+}
+
+void MousePositionInfo::mouseMove (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void MousePositionInfo::valueChanged (juce::Value&)
+{
+    repaint();
+}
+
+void MousePositionInfo::mouseDown (const juce::MouseEvent& event)
+{
+    const auto position = event.position;
+
+    if ((isShown() && closeButton.contains (position)) || (! isShown() && infoButton.contains (position)))
+    {
+        animating = true;
+        animationStart = juce::Time::currentTimeMillis();
+        animationTime = 0.0f;
+        startTimerHz (60);
+    }
+}
+
+void MousePositionInfo::timerCallback()
+{
+    animationTime = static_cast<float> (juce::Time::currentTimeMillis() - animationStart) / 1000.0f;
+    repaint (getAnimationArea());
+
+    if (animationTime > animationSeconds)
+    {
+        stopTimer();
+        animating = false;
+        show = ! isShown();
+
+        if (isShown())
+            repaint();
+    }
+}
+
+void MousePositionInfo::paintBox (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    const auto bounds = area.toFloat();
+    g.setColour (boxFill);
+    g.fillRoundedRectangle (bounds, cornerSize);
+    g.setColour (colourFromValue (colour));
+    g.drawRoundedRectangle (bounds, cornerSize, outlineThickness);
+}
+
+void MousePositionInfo::paintRoundButton (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    g.setColour (buttonFill);
+    g.fillEllipse (area);
+    g.setColour (colourFromValue (colour));
+    g.drawEllipse (area, outlineThickness);
+}
+
+void MousePositionInfo::paint (juce::Graphics& g)
+{
+    paintForPointer (g, getMouseXYRelative());
+}
+
+void MousePositionInfo::paintForPointer (juce::Graphics& g, juce::Point<int> pointer)
+{
+    const bool inside = getLocalBounds().contains (pointer);
+
+    if (animating)
+    {
+        const float progress = animationTime / animationSeconds;
+        const float s = isShown() ? ease (progress) : ease (1.0f - progress);
+        const int width = static_cast<int> (boxWidth() * s + (1.0f - s) * buttonSize);
+        const int height = static_cast<int> (boxHeight() * s + (1.0f - s) * buttonSize);
+        paintBox (g, { getWidth() - boxDistance - width, getHeight() - boxDistance - height, width, height });
+        return;
+    }
+
+    if (isShown())
+    {
+        if (inside)
+        {
+            paintReadout (g, pointer);
+        }
+        else if (drawn)
+        {
+            // Nothing of the last read-out may stay on screen.
+            repaint();
+            drawn = false;
+        }
+
+        return;
+    }
+
+    if (! inside)
+        return;
+
+    infoButton = { static_cast<float> (getWidth() - 28), static_cast<float> (getHeight() - 28), buttonSize,
+                   buttonSize };
+    paintRoundButton (g, infoButton);
+    g.setColour (buttonMarkColour (infoButton.contains (pointer.toFloat())));
+    g.setFont (juce::Font (15.0f, juce::Font::plain));
+    g.drawFittedText ("i", infoButton.withY (infoButton.getY() - 2.0f).withHeight (buttonSize + 4.0f).toNearestInt(),
+                      juce::Justification::centred, 1);
+}
+
+void MousePositionInfo::paintReadout (juce::Graphics& g, juce::Point<int> pointer)
+{
+    const auto lineColour = colourFromValue (colour);
+    g.setColour (lineColour);
+    g.drawVerticalLine (pointer.x - 1, 0.0f, static_cast<float> (lineLength));
+
+    const float t = timeOffset + static_cast<float> (pointer.x - 1) / static_cast<float> (getWidth()) * visibleRange;
+    const auto texts = textsAt (history, t, visibleRange / static_cast<float> (getWidth()),
+                                static_cast<int> (timeCaptionMode.getValue()));
+
+    const juce::Font font (static_cast<float> (fontHeight), juce::Font::plain);
+    const juce::String timeLabel ("t = ");
+    widestTimeText = std::max (widestTimeText, font.getStringWidth (texts.time));
+    textWidth = std::max (textWidth, font.getStringWidth (timeLabel) + widestTimeText);
+
+    const int m = margin();
+    box = { getWidth() - boxDistance - boxWidth(), getHeight() - boxDistance - boxHeight(), boxWidth(), boxHeight() };
+    closeButton = { static_cast<float> (getWidth() - 19), static_cast<float> (box.getY() - 9), buttonSize, buttonSize };
+    paintBox (g, box);
+
+    const int labelWidth = font.getStringWidth ("LRA = ");
+    const int valueWidth = textWidth / 2 - labelWidth - m / 2;
+    const int left = box.getX() + m;
+    const int right = box.getX() + m + m / 2 + textWidth / 2;
+
+    g.setColour (juce::Colours::white);
+    g.setFont (font);
+
+    const auto row = [&] (int line, int x, const juce::String& label, const juce::String& value, int width)
+    {
+        const int y = box.getY() + m + line * fontHeight;
+        g.drawText (label, x, y, labelWidth, fontHeight, juce::Justification::centredRight, true);
+        g.drawText (value, x + labelWidth, y, width, fontHeight, juce::Justification::centredLeft, true);
+    };
+
+    row (0, left, "I = ", texts.integrated, valueWidth);
+    row (1, left, "S = ", texts.shortTerm, valueWidth);
+    row (2, left, "M = ", texts.momentary, valueWidth);
+    row (3, left, timeLabel, texts.time, textWidth);
+    row (0, right, "TP = ", texts.truePeak, valueWidth);
+    row (1, right, "LRA = ", texts.loudnessRange, valueWidth);
+    row (2, right, "PSR = ", texts.psr, valueWidth);
+
+    if (hitTest (pointer.x, pointer.y))
+    {
+        const bool overButton = closeButton.contains (pointer.toFloat());
+        paintRoundButton (g, closeButton);
+        const auto cross = closeButton.reduced (5.0f);
+        g.setColour (buttonMarkColour (overButton));
+        g.drawLine (cross.getX(), cross.getY(), cross.getRight(), cross.getBottom(), outlineThickness);
+        g.drawLine (cross.getX(), cross.getBottom(), cross.getRight(), cross.getY(), outlineThickness);
+    }
+
+    drawn = true;
+}
