@@ -1,6 +1,6 @@
 #include "editor/PowerButton.h"
 
-#include "editor/AdjustmentIcons.h"
+#include "editor/ButtonIcons.h"
 
 PowerButton::PowerButton() : juce::Button ("powerButton")
 {
@@ -26,7 +26,7 @@ bool PowerButton::hitTest (int x, int y)
 void PowerButton::paintButton (juce::Graphics& g, bool, bool)
 {
     // Hover and press leave the drawing as it is.
-    static const juce::Path icon = AdjustmentIcons::powerIcon();
+    static const juce::Path icon = ButtonIcons::powerIcon();
     g.setColour (getToggleState() ? onColour : juce::Colours::black);
-    g.fillPath (AdjustmentIcons::fittedAndCentred (icon, static_cast<float> (getWidth()), static_cast<float> (getHeight())));
+    g.fillPath (ButtonIcons::fittedAndCentred (icon, static_cast<float> (getWidth()), static_cast<float> (getHeight())));
 }

@@ -1,8 +1,8 @@
-#include "editor/AdjustmentIcons.h"
+#include "editor/ButtonIcons.h"
 
 #include <cmath>
 
-namespace AdjustmentIcons
+namespace ButtonIcons
 {
 juce::Path powerIcon()
 {
@@ -63,4 +63,11 @@ juce::Path fittedAndCentred (juce::Path path, float width, float height)
                                                              (height - bounds.getHeight()) * 0.5f - bounds.getY()));
     return path;
 }
-} // namespace AdjustmentIcons
+juce::Colour iconColour (juce::Colour colour, bool enabled, bool mouseOver)
+{
+    if (! enabled)
+        return colour.withAlpha (0.5f);
+
+    return mouseOver ? colour.brighter (1.2f) : colour;
+}
+} // namespace ButtonIcons
