@@ -12,6 +12,15 @@ TessaroAudioProcessorEditor::TessaroAudioProcessorEditor (TessaroAudioProcessor&
     shownInterfaceSizeInPercent = currentInterfaceSize();
 
     setOpaque (true);
+
+    // The shared look-and-feel becomes the process's default, with light text-editor highlights.
+    juce::LookAndFeel& shared = *lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&shared);
+    shared.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xffd3d3d3));
+    shared.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xffd3d3d3));
+    shared.setColour (juce::TextEditor::textColourId, juce::Colour (0xff000000));
+    sendLookAndFeelChange();
+
     addAndMakeVisible (guiContainer);
     constrainer.setMinimumSize (EditorSizing::minimumWindowWidth, EditorSizing::minimumWindowHeight);
     addAndMakeVisible (resizableCorner);
@@ -26,6 +35,10 @@ TessaroAudioProcessorEditor::TessaroAudioProcessorEditor (TessaroAudioProcessor&
 TessaroAudioProcessorEditor::~TessaroAudioProcessorEditor()
 {
     stopTimer();
+
+    // The last editor takes the shared look-and-feel with it: nothing may keep it as default.
+    if (lookAndFeel.getReferenceCount() == 1)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void TessaroAudioProcessorEditor::paint (juce::Graphics&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/GuiContainer.h"
+#include "editor/TessaroLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,6 +44,8 @@ private:
     void applyWindowSize();
 
     TessaroAudioProcessor& processor;
+    /** One look-and-feel for every editor of the process, alive while any editor is. */
+    juce::SharedResourcePointer<TessaroLookAndFeel> lookAndFeel;
     GuiContainer guiContainer;
     juce::ComponentBoundsConstrainer constrainer;
     juce::ResizableCornerComponent resizableCorner;

@@ -226,3 +226,19 @@ TEST (EditorSizing, ConversionsBetweenWindowAndContentPixels)
     EXPECT_EQ (EditorSizing::cornerWindowSide (150.0f), 24);
     EXPECT_EQ (EditorSizing::cornerWindowSide (0.0f), 8);
 }
+
+TEST_F (EditorWindow, SeveralEditorsShareOneLookAndFeelThatLeavesWithTheLast)
+{
+    auto second = makeProcessor (twoChannels);
+    auto first = std::make_unique<TessaroAudioProcessorEditor> (*processor);
+    auto* shared = &juce::LookAndFeel::getDefaultLookAndFeel();
+    EXPECT_NE (dynamic_cast<TessaroLookAndFeel*> (shared), nullptr);
+
+    auto other = std::make_unique<TessaroAudioProcessorEditor> (*second);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
+
+    first.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
+    other.reset();
+    EXPECT_EQ (dynamic_cast<TessaroLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}

@@ -1,4 +1,5 @@
 #include "tests/editor/XvfbDisplay.h"
+#include "tests/processor/Vst2PluginPaths.h"
 #include "tests/processor/Vst2TestHost.h"
 
 namespace Vst2
@@ -17,11 +18,6 @@ namespace Vst2
 #include <thread>
 #include <vector>
 
-#if ! defined(ORVELON_PLUGIN_1CH) || ! defined(ORVELON_PLUGIN_2CH) || ! defined(ORVELON_PLUGIN_6CH) \
-    || ! defined(ORVELON_PLUGIN_10CH)
-#error "The plug-in paths must be defined"
-#endif
-
 using namespace Vst2;
 
 // Each plug-in opens its editor in a real X window (a private Xvfb server unless $DISPLAY is
@@ -30,19 +26,7 @@ using namespace Vst2;
 
 namespace
 {
-struct EditorBuild
-{
-    const char* path;
-    const char* name;
-    int channels;
-};
-
-const EditorBuild editorBuilds[] = {
-    { ORVELON_PLUGIN_1CH, "Orvelon 1ch", 1 },
-    { ORVELON_PLUGIN_2CH, "Orvelon 2ch", 2 },
-    { ORVELON_PLUGIN_6CH, "Orvelon 6ch", 6 },
-    { ORVELON_PLUGIN_10CH, "Orvelon 10ch", 10 },
-};
+using Vst2PluginPaths::builds;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
@@ -166,6 +150,19 @@ private:
     unsigned long window = 0;
 };
 
+/** Number of pixels whose colour differs between the two images within the area. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return count;
+}
+
 /** Where the screenshots go: $ORVELON_SCREENSHOT_DIR, else the temporary folder. */
 juce::File screenshotFile (const juce::String& name)
 {
@@ -187,7 +184,7 @@ void writePng (const juce::Image& image, const juce::File& file)
     cannot open windows any more. */
 bool anyPluginLoadedAlready()
 {
-    for (const auto& build : editorBuilds)
+    for (const auto& build : builds)
         if (void* handle = dlopen (build.path, RTLD_NOW | RTLD_NOLOAD))
         {
             dlclose (handle);
@@ -233,7 +230,7 @@ protected:
 
 TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
 {
-    for (const auto& build : editorBuilds)
+    for (const auto& build : builds)
     {
         SCOPED_TRACE (build.name);
         Vst2TestHost host (build.path);
@@ -261,6 +258,10 @@ TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
             // The editor covers the host's white window.
             EXPECT_NE (later.getPixelAt (5, 440), juce::Colour (0xffffffff));
             EXPECT_NE (later.getPixelAt (1070, 5), juce::Colour (0xffffffff));
+            // The short-term and integrated bars and their numbers rise with the tone, and the
+            // history graphs scroll: the meter moves between the two moments.
+            EXPECT_GT (differingPixels (early, later, { 600, 0, 386, 425 }), 1000);
+            EXPECT_GT (differingPixels (early, later, { 0, 0, 600, 425 }), 500);
         }
 
         stopPlugin (host);
@@ -269,7 +270,7 @@ TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
 
 TEST_F (Vst2Editor, OpeningAndClosingFiftyTimesWhileAudioRunsIsSafe)
 {
-    for (const auto& build : { editorBuilds[1], editorBuilds[3] })
+    for (const auto& build : { builds[1], builds[3] })
     {
         SCOPED_TRACE (build.name);
         Vst2TestHost host (build.path);
@@ -289,4 +290,56 @@ TEST_F (Vst2Editor, OpeningAndClosingFiftyTimesWhileAudioRunsIsSafe)
 
         stopPlugin (host);
     }
+}
+
+TEST_F (Vst2Editor, HostStatesLoadedFromAnotherThreadReachTheOpenEditor)
+{
+    // Hosts may restore a project's state on a thread of their own while the editor is open; the
+    // settings must reach the editor's and the processor's timers without a race (run this under
+    // ThreadSanitizer), and the last state wins.
+    Vst2TestHost host (ORVELON_PLUGIN_2CH);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    startPlugin (host);
+
+    void* chunk = nullptr;
+    const auto size = static_cast<size_t> (host.dispatch (effGetChunk, 0, 0, &chunk));
+    ASSERT_GT (size, 0u);
+    const std::string original (static_cast<const char*> (chunk), size);
+    const std::string widthAttribute = "editorWidth=\"1075\"";
+    const auto at = original.find (widthAttribute);
+    ASSERT_NE (at, std::string::npos);
+    std::string narrower = original;
+    narrower.replace (at, widthAttribute.size(), "editorWidth=\"1000\""); // same length: the wrapper stays valid
+
+    {
+        ToneStream tone (host, 2);
+        EditorWindow editor (host, *display);
+        ASSERT_TRUE (editor.opened);
+
+        std::atomic<bool> loading { true };
+        std::thread loader (
+            [&]
+            {
+                for (int round = 0; round < 40; ++round)
+                {
+                    auto& state = round % 2 == 0 ? original : narrower;
+                    host.dispatch (effSetChunk, 0, static_cast<std::intptr_t> (state.size()),
+                                   const_cast<char*> (state.data()));
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+
+                loading = false;
+            });
+
+        while (loading)
+            editor.idleFor (std::chrono::milliseconds (20));
+
+        loader.join();
+        editor.idleFor (std::chrono::milliseconds (400));
+
+        // The last state asked for a 1000-pixel editor; the open editor took that size.
+        EXPECT_EQ (host.requestedWindowWidth.load(), 1000);
+    }
+
+    stopPlugin (host);
 }
