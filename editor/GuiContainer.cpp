@@ -34,7 +34,9 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
       shortTermHistory (settings.loudnessBarMinValue, settings.loudnessBarMaxValue, p.getLoudnessHistoryData(), 1),
       loudnessRangeHistory (settings.loudnessBarMinValue, settings.loudnessBarMaxValue, p.getLoudnessHistoryData()),
       integratedHistory (settings.loudnessBarMinValue, settings.loudnessBarMaxValue, p.getLoudnessHistoryData(), 2),
-      psrHistory (p.getLoudnessHistoryData())
+      psrHistory (p.getLoudnessHistoryData()),
+      reportWriterDialog (p),
+      offlineAnalysisDialog (p, settings.showOfflineAnalysisConfirmation)
 {
     // 1, 2: caches and setting mirrors from the processor.
     cachedOfflineAnalysisRunning = processor.offlineAnalysisRunning.load();
@@ -316,6 +318,17 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     if (processor.pauseParameter != nullptr)
         pauseButton.setToggleState (processor.pauseParameter->get(), juce::dontSendNotification);
 
+    fileButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    fileButton.setColour (juce::TextButton::textColourOffId, juce::Colour::fromString (processor.helpOffColour));
+    fileButton.addListener (this);
+    addAndMakeVisible (fileButton);
+
+    // 12: the dialogs, hidden until used (the analysis dialog shows itself while one runs).
+    addChildComponent (reportWriterDialog);
+    addChildComponent (offlineAnalysisDialog);
+    addChildComponent (messageDialog);
+    messageDialog.setAlwaysOnTop (true);
+
     applySyncColours();
     applyVisibility();
 
@@ -469,9 +482,9 @@ void GuiContainer::registerHelpTexts()
             case Target::maximumMomentaryNumeric: return &maximumMomentaryNumeric;
             case Target::minimumPsrNumeric: return &minimumPsrNumeric;
             case Target::historyGroup: return &historyGroup;
-            // The list viewer, the file analysis and the report come with their own parts.
+            // The list viewer and the report come with their own parts.
+            case Target::fileButton: return &fileButton;
             case Target::listButton:
-            case Target::fileButton:
             case Target::reportButton: return nullptr;
         }
 

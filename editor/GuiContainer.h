@@ -22,6 +22,9 @@
 #include "editor/SettingsValueLinks.h"
 #include "editor/SettingsValues.h"
 #include "editor/TooltipWithComponents.h"
+#include "offline/OfflineAnalysisDialog.h"
+#include "offline/ReportWriterDialog.h"
+#include "settings/MessageDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,15 +45,17 @@ class TessaroAudioProcessor;
     - valueChanged and the control callbacks (GuiContainerControls.cpp) carry user changes back;
     - updateLayout (GuiContainerUpdateLayout.cpp) places everything by GuiContainerLayout.
 
-    The settings panel, the list viewer, the offline analysis and the report have their places
-    in the layout; until they are built the buttons that would open them are not shown.
+    An audio file chosen with the "file" button or dropped on the editor is analysed offline.
+    The settings panel, the list viewer and the report have their places in the layout; until
+    they are built the buttons that would open them are not shown.
     [message thread]
 */
 class GuiContainer : public juce::Component,
                      public juce::Timer,
                      public juce::Value::Listener,
                      public juce::Button::Listener,
-                     public juce::Slider::Listener
+                     public juce::Slider::Listener,
+                     public juce::FileDragAndDropTarget
 {
 public:
     explicit GuiContainer (TessaroAudioProcessor& processor);
@@ -67,6 +72,14 @@ public:
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderValueChanged (juce::Slider* slider) override;
     void sliderDragEnded (juce::Slider* slider) override;
+    /** Every drag of files. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    /** The first dropped file is analysed. */
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Names the file in the banner, sets the adjustment gain to 0 (undo returns to the gain in
+        force) and opens the analysis dialog for it. */
+    void analyseFile (const juce::File& file);
 
     /** Places every child (GuiContainerLayout). */
     void updateLayout();
@@ -127,6 +140,10 @@ public:
     juce::Label& getTruePeakCaptionLabel() noexcept { return truePeakCaptionLabel; }
     juce::Label& getTruePeakValueLabel() noexcept { return truePeakValueLabel; }
     FileNameBanner& getFileNameBanner() noexcept { return fileNameBanner; }
+    juce::TextButton& getFileButton() noexcept { return fileButton; }
+    OfflineAnalysisDialog& getOfflineAnalysisDialog() noexcept { return offlineAnalysisDialog; }
+    ReportWriterDialog& getReportWriterDialog() noexcept { return reportWriterDialog; }
+    MessageDialog& getMessageDialog() noexcept { return messageDialog; }
 
 private:
     void registerHelpTexts();
@@ -137,6 +154,7 @@ private:
     void refreshMeasurements();
     void refreshParameters();
     void refreshHistoryAndTable();
+    void chooseFileToAnalyse();
     /** The processor setting behind a Value changed on the editor side; false when none is. */
     bool writeSettingToProcessor (const juce::Value& changed);
     GuiContainerLayout::Input layoutInput() const;
@@ -239,6 +257,8 @@ private:
     juce::Value adjustmentTargetDragging { juce::var (false) };
     bool adjustmentGainDragging = false;
     juce::TextButton resetButton, pauseButton;
+    juce::TextButton fileButton { "file" };
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     /** Limits the graph and table repaints of a fader move to one per 50 ms. */
     class AdjustmentGainTimer : public juce::Timer
@@ -247,6 +267,10 @@ private:
         void timerCallback() override { stopTimer(); }
     };
     AdjustmentGainTimer adjustmentGainTimer;
+
+    MessageDialog messageDialog;
+    ReportWriterDialog reportWriterDialog;
+    OfflineAnalysisDialog offlineAnalysisDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuiContainer)
 };

@@ -125,6 +125,8 @@ void GuiContainer::valueChanged (juce::Value& value)
         pauseButton.setColour (juce::TextButton::textColourOffId, colour);
         pauseButton.setColour (juce::TextButton::buttonOnColourId, colour);
     }
+    else if (value.refersToSameSourceAs (settings.helpOffColour))
+        fileButton.setColour (juce::TextButton::textColourOffId, juce::Colour::fromString (value.toString()));
     else if (value.refersToSameSourceAs (settings.backgroundColour))
     {
         pauseButton.setColour (juce::TextButton::textColourOnId, juce::Colour::fromString (value.toString()));
@@ -168,6 +170,55 @@ void GuiContainer::buttonClicked (juce::Button* button)
     {
         processor.synchroniser.redoGainChange();
     }
+    else if (button == &fileButton)
+    {
+        fileButton.setState (juce::Button::buttonNormal);
+        chooseFileToAnalyse();
+    }
+}
+
+void GuiContainer::chooseFileToAnalyse()
+{
+    const auto last = processor.lastOfflineMeasuredFile;
+    const auto start = last.existsAsFile() ? last.getParentDirectory()
+                                           : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    fileChooser = std::make_unique<juce::FileChooser> ("Choose a file to analyse...", start, juce::String(), true);
+
+    // Asynchronous: a plug-in must not run a modal loop inside the host's.
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safeThis = juce::Component::SafePointer<GuiContainer> (this)] (const juce::FileChooser& chooser)
+                              {
+                                  const auto file = chooser.getResult();
+
+                                  if (safeThis != nullptr && file != juce::File())
+                                      safeThis->analyseFile (file);
+                              });
+}
+
+bool GuiContainer::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return true;
+}
+
+void GuiContainer::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (! files.isEmpty())
+        analyseFile (juce::File (files[0]));
+}
+
+void GuiContainer::analyseFile (const juce::File& file)
+{
+    fileNameBanner.setFileName (file.getFileName());
+
+    if (auto* gain = processor.adjustmentGainParameter)
+        *gain = 0.0f;
+
+    // Undo returns to the gain that was in force before the analysis.
+    processor.synchroniser.addToGainHistory (juce::Time::getCurrentTime(), 0.0f);
+    adjustmentComponent.undoButton.setEnabled (true);
+    adjustmentComponent.redoButton.setEnabled (false);
+
+    offlineAnalysisDialog.openForFile (file);
 }
 
 void GuiContainer::sliderDragStarted (juce::Slider* slider)

@@ -37,26 +37,33 @@ void setPsrTextColour (juce::Value& colour, double value, const juce::Array<juce
 
 void GuiContainer::timerCallback()
 {
-    // 2. An analysis that started or ended moves the view to the newest data.
+    // 1.
+    reportWriterDialog.followProgress();
+
+    // 2. An analysis that started or ended moves the view to the newest data; its dialog hides
+    // when it has ended.
+    offlineAnalysisDialog.followAnalysis();
     const bool analysisRunning = processor.offlineAnalysisRunning.load();
 
     if (analysisRunning != cachedOfflineAnalysisRunning)
     {
         cachedOfflineAnalysisRunning = analysisRunning;
-
-        if (! analysisRunning)
-            processor.offlineAnalysisProgress = 0.0;
-
         historyGroup.startAutoScroll();
     }
 
     // 3. The banner names the analysed file while its result is shown.
-    const bool resultShown = processor.offlineResultShown.load() && ! processor.offlineAnalysisCancelled.load();
+    const bool cancelled = processor.offlineAnalysisCancelled.load();
 
-    if (resultShown != fileNameBanner.isVisible())
+    if (! fileNameBanner.isVisible() && processor.offlineResultShown.load() && ! offlineAnalysisDialog.isVisible()
+        && ! cancelled)
     {
         fileNameBanner.setFileName (processor.lastOfflineMeasuredFile.getFileName());
-        fileNameBanner.setVisible (resultShown);
+        fileNameBanner.setVisible (true);
+        updateLayout();
+    }
+    else if (fileNameBanner.isVisible() && (! processor.offlineResultShown.load() || cancelled))
+    {
+        fileNameBanner.setVisible (false);
         updateLayout();
     }
 
@@ -75,6 +82,12 @@ void GuiContainer::timerCallback()
 
     mirrorSettings();
     refreshMeasurements();
+
+    // 12. A report that could not be written is told once.
+    const auto reportError = processor.takeReportErrorText();
+
+    if (reportError.isNotEmpty())
+        messageDialog.showMessage ("Can't write the file", reportError, true);
 }
 
 void GuiContainer::refreshParameters()

@@ -61,6 +61,9 @@ void GuiContainer::updateLayout()
     resetAndPauseInAdjustmentSection = out.resetAndPauseInAdjustmentSection;
     tooltip.setVisible (out.bottomButtonsVisible);
     place (tooltip, out.helpButton);
+    // The "list" and "report" buttons come with the list viewer and the report.
+    fileButton.setVisible (out.bottomButtonsVisible);
+    place (fileButton, out.fileButton);
 
     bottomMargin = out.bottomMargin;
 
@@ -103,6 +106,11 @@ void GuiContainer::updateLayout()
     truePeakValueLabel.setFont (truePeakFont);
     place (truePeakCaptionLabel, out.truePeakCaption);
     place (truePeakValueLabel, out.truePeakValue);
+
+    for (juce::Component* dialog : { static_cast<juce::Component*> (&reportWriterDialog),
+                                     static_cast<juce::Component*> (&offlineAnalysisDialog),
+                                     static_cast<juce::Component*> (&messageDialog) })
+        place (*dialog, out.dialogs);
 
     historyGroup.setMousePositionInfoFontHeight (out.truePeakFontHeight);
     const auto& group = out.historyGroup;

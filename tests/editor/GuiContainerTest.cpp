@@ -219,3 +219,35 @@ TEST_F (EditorContent, PsrColoursFollowTheProcessorOnlyWhileTheListsAgreeInLengt
     EXPECT_EQ (c.getSettings().psrColours.size(), count);
     EXPECT_EQ (c.getSettings().psrColours.getReference (2).toString(), before);
 }
+
+TEST_F (EditorContent, ADroppedFileIsNamedAndOpensTheAnalysisWithTheGainBackAtZero)
+{
+    auto& c = open();
+    // The fader was released at +4 LU.
+    setPlainValue (*processor->adjustmentGainParameter, 4.0f);
+    processor->synchroniser.addToGainHistory (juce::Time::getCurrentTime(), 4.0f);
+    c.timerCallback();
+
+    const juce::TemporaryFile first (".wav"), second (".wav");
+    c.filesDropped ({ first.getFile().getFullPathName(), second.getFile().getFullPathName() }, 10, 10);
+
+    EXPECT_FLOAT_EQ (processor->adjustmentGainParameter->get(), 0.0f);
+    EXPECT_TRUE (processor->synchroniser.canUndoGainChange());
+    EXPECT_TRUE (c.getAdjustmentComponent().undoButton.isEnabled());
+    EXPECT_TRUE (c.getOfflineAnalysisDialog().isVisible());
+    EXPECT_NE (c.getOfflineAnalysisDialog().getState(), OfflineAnalysisDialog::State::hidden);
+    EXPECT_EQ (processor->synchroniser.getGainHistory().back().gain, 0.0f);
+    processor->synchroniser.undoGainChange();
+    EXPECT_FLOAT_EQ (processor->adjustmentGainParameter->get(), 4.0f);
+    EXPECT_EQ (c.getOfflineAnalysisDialog().getBounds(), c.getLocalBounds());
+    EXPECT_TRUE (c.isInterestedInFileDrag ({ "anything" }));
+}
+
+TEST_F (EditorContent, AReportThatCannotBeWrittenIsToldOnce)
+{
+    auto& c = open();
+    processor->setReportErrorText ("Can't write the report to the file x.csv, access denied.");
+    c.timerCallback();
+    EXPECT_TRUE (c.getMessageDialog().isVisible());
+    EXPECT_TRUE (processor->getReportErrorText().isEmpty());
+}
