@@ -18,8 +18,29 @@ namespace
     return static_cast<::Display*> (d);
 }
 
-/** Starts Xvfb on the first free display number and returns its pid and number. */
+/** Starts Xvfb on display `number`; false when it does not come up (the number may be taken). */
+bool startServerOn (int number, int& pid, std::string& displayName, std::string& error);
+
+/** Starts Xvfb on a free display number well away from :0, which JUCE connects to in every
+    process without $DISPLAY: a parallel test loading a plug-in must not find this server and
+    lose it when this process ends. */
 bool startServer (int& pid, std::string& displayName, std::string& error)
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        const int number = 200 + static_cast<int> ((getpid() * 7 + attempt * 131) % 700);
+
+        if (access (("/tmp/.X" + std::to_string (number) + "-lock").c_str(), F_OK) == 0)
+            continue;
+
+        if (startServerOn (number, pid, displayName, error))
+            return true;
+    }
+
+    return false;
+}
+
+bool startServerOn (int number, int& pid, std::string& displayName, std::string& error)
 {
     int fds[2];
 
@@ -30,8 +51,9 @@ bool startServer (int& pid, std::string& displayName, std::string& error)
     }
 
     const std::string fdText = std::to_string (fds[1]);
-    const char* argv[] = { "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                           "-noreset", nullptr };
+    const std::string display = ":" + std::to_string (number);
+    const char* argv[] = { "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1600x1000x24",
+                           "-nolisten", "tcp", "-noreset", nullptr };
 
     // The plug-ins keep their connections for the life of the process, so the server must not go
     // before the process does: it gets SIGTERM when this (the main) thread ends.
@@ -60,7 +82,7 @@ bool startServer (int& pid, std::string& displayName, std::string& error)
     }
 
     pid = child;
-    std::string number;
+    std::string reported;
     pollfd waitFor { fds[0], POLLIN, 0 };
 
     while (poll (&waitFor, 1, 10000) > 0)
@@ -70,19 +92,19 @@ bool startServer (int& pid, std::string& displayName, std::string& error)
         if (read (fds[0], &c, 1) != 1 || c == '\n')
             break;
 
-        number += c;
+        reported += c;
     }
 
     close (fds[0]);
 
-    if (number.empty())
+    if (reported.empty())
     {
         error = "Xvfb is not installed or did not start";
-        waitpid (child, nullptr, WNOHANG);
+        waitpid (child, nullptr, 0);
         return false;
     }
 
-    displayName = ":" + number;
+    displayName = ":" + reported;
     return true;
 }
 } // namespace
