@@ -58,7 +58,7 @@ void forEachBlock (const BenchSignal& signal, int blockSize, juce::AudioBuffer<f
     }
 }
 
-bool waitForOversampler (const TruePeakMeter& meter)
+bool waitForOversampler (TruePeakMeter& meter)
 {
     if (meter.waitUntilReady (10000))
         return true;

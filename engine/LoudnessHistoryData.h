@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LoudnessHistoryDataSortOrder.h"
 #include "engine/MeasurementId.h"
 
 #include <juce_core/juce_core.h>
@@ -158,7 +159,8 @@ public:
     //==============================================================================
     // Text helpers
 
-    /** The table and report text of one value of an entry; gainFactor is linear. */
+    /** The table and report text of one value of an entry; gainFactor is linear. Numbers have
+        one (time, loudness range) or two decimals, trailing zeros dropped down to one decimal. */
     static juce::String valueToText (const Entry& entry, int measurementId, bool infinitySign, float gainFactor);
     /** A time span as "1h 2m 5.3s"; "0s" under one second. */
     static juce::String timeToText (double seconds, bool withDecimals);
@@ -192,11 +194,7 @@ private:
         LoudnessHistoryData& owner;
     };
 
-    struct SortItem
-    {
-        double key;
-        juce::uint64 position;
-    };
+    using SortItem = LoudnessHistoryDataSortOrder::Item;
 
     /** A consistent view of the history: entries [start, end); offset = entries of the current
         measurement that lie before start (dropped by the seven-day limit). */
@@ -225,11 +223,8 @@ private:
     int captionMode() const noexcept;
     double sortKey (const Entry& entry, int column, int captionMode) const noexcept;
     void bringSortUpToDate();
-    void clearSortList() noexcept;
     void listNewEntries (int column, int captionMode);
     void rekeyRecentEntries (int column, int captionMode);
-    void moveSortedItem (juce::uint64 position, double oldKey, double newKey);
-    void sortList (int column);
 
     const std::atomic<float>* gainFactor;
     const std::atomic<int>* timeCaptionMode;
@@ -260,10 +255,10 @@ private:
     juce::CriticalSection lock;       // the storage lock: readers' copies, setPeaks, freeing chunks
     juce::CriticalSection growthLock; // one growth step at a time
 
-    // Sort state, guarded by sortLock.
+    // Sort state, guarded by sortLock. The order lists exactly the positions
+    // [sortedBase, sortedBase + sortOrder.size()).
     juce::CriticalSection sortLock;
-    std::vector<SortItem> sortedEntries;
-    size_t sortedCount = 0;
+    LoudnessHistoryDataSortOrder sortOrder;
     juce::uint64 sortedBase = 0;
     int lastTimeCaptionMode = 0;
     std::array<SortItem, recentlyListedCount> recentlyListed {};

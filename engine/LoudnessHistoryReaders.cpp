@@ -19,6 +19,10 @@ constexpr juce::uint64 peakRangeBatch = 64; // entries per hold of the storage l
     graphs pass their times. */
 juce::int64 stepAt (float t) noexcept
 {
+    // A time that is no number gives no step (-1) rather than an undefined conversion.
+    if (std::isnan (t))
+        return -1;
+
     const float steps = juce::jlimit (-1.0e15f, 1.0e15f, t * 10.0f);
     return static_cast<juce::int64> (steps) - 1;
 }
@@ -29,12 +33,6 @@ juce::int32 truncatedInt (double value) noexcept
         return 0;
 
     return static_cast<juce::int32> (juce::jlimit (-2147483648.0, 2147483647.0, std::trunc (value)));
-}
-
-template <typename Item>
-bool lessByKey (const Item& a, const Item& b) noexcept
-{
-    return a.key < b.key;
 }
 } // namespace
 
@@ -202,48 +200,68 @@ double LoudnessHistoryData::sortKey (const Entry& entry, int column, int mode) c
     return std::isnan (key) ? std::numeric_limits<double>::lowest() : key;
 }
 
-void LoudnessHistoryData::clearSortList() noexcept
-{
-    sortedEntries.clear();
-    sortedCount = 0;
-}
-
 void LoudnessHistoryData::listNewEntries (int column, int mode)
 {
+    // From scratch every key is collected first and sorted once; later steps are inserted one by
+    // one, which moves only the items of one run of the order.
+    const bool fromScratch = sortOrder.isEmpty();
+    std::vector<SortItem> fresh;
+
+    if (fromScratch)
+        fresh.reserve (static_cast<size_t> (currentRange().size()));
+
     for (;;)
     {
         const auto range = currentRange();
 
         if (range.start != sortedBase)
         {
-            clearSortList();
+            // A position always names the same entry, so whatever lies at or beyond the new start
+            // (after the seven-day drop) stays listed; after a reset nothing does.
+            if (range.start > sortedBase && range.start < sortedBase + sortOrder.size())
+                sortOrder.removePositionsBelow (range.start);
+            else
+                sortOrder.clear();
+
+            fresh.erase (std::remove_if (fresh.begin(), fresh.end(),
+                                         [&range] (const SortItem& item) { return item.position < range.start; }),
+                         fresh.end());
             sortedBase = range.start;
         }
 
-        const auto listedEnd = sortedBase + sortedEntries.size();
+        const auto listedEnd = sortedBase + sortOrder.size() + fresh.size();
 
         if (listedEnd >= range.end)
-            return;
+            break;
 
         const auto batchEnd = std::min (range.end, listedEnd + sortKeyBatch);
-        const auto wanted = sortedEntries.size() + static_cast<size_t> (batchEnd - listedEnd);
+        std::array<SortItem, sortKeyBatch> batch;
+        size_t batchSize = 0;
 
-        if (sortedEntries.capacity() < wanted)
-            sortedEntries.reserve (std::max (wanted, sortedEntries.capacity() * 2));
-
-        const juce::ScopedLock sl (lock);
-
-        // A reset or the seven-day drop moved the start: the next pass starts the list again.
-        if (startPosition.load (std::memory_order_acquire) > sortedBase)
-            continue;
-
-        for (auto position = listedEnd; position < batchEnd; ++position)
         {
-            const SortItem item { sortKey (*entryAt (position), column, mode), position };
-            sortedEntries.push_back (item);
-            recentlyListed[position % recentlyListedCount] = item;
+            const juce::ScopedLock sl (lock);
+
+            // A reset or the seven-day drop moved the start: the next pass deals with it.
+            if (startPosition.load (std::memory_order_acquire) > sortedBase)
+                continue;
+
+            for (auto position = listedEnd; position < batchEnd; ++position)
+            {
+                const SortItem item { sortKey (*entryAt (position), column, mode), position };
+                batch[batchSize++] = item;
+                recentlyListed[position % recentlyListedCount] = item;
+            }
         }
+
+        if (fromScratch)
+            fresh.insert (fresh.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t> (batchSize));
+        else
+            for (size_t i = 0; i < batchSize; ++i)
+                sortOrder.insert (batch[i]);
     }
+
+    if (! fresh.empty())
+        sortOrder.assign (std::move (fresh));
 }
 
 void LoudnessHistoryData::rekeyRecentEntries (int column, int mode)
@@ -253,7 +271,7 @@ void LoudnessHistoryData::rekeyRecentEntries (int column, int mode)
     if (column < toColumnId (MeasurementId::peak100ms) || column > toColumnId (MeasurementId::plr))
         return;
 
-    const auto listedEnd = sortedBase + sortedEntries.size();
+    const auto listedEnd = sortedBase + sortOrder.size();
     const auto first = std::max (sortedBase, listedEnd > recentlyListedCount ? listedEnd - recentlyListedCount : 0);
 
     if (first >= listedEnd)
@@ -287,76 +305,10 @@ void LoudnessHistoryData::rekeyRecentEntries (int column, int mode)
         if (recent.position != position || recent.key == key)
             continue;
 
-        moveSortedItem (position, recent.key, key);
+        if (sortOrder.erase (recent))
+            sortOrder.insert ({ key, position });
+
         recent.key = key;
-    }
-}
-
-void LoudnessHistoryData::moveSortedItem (juce::uint64 position, double oldKey, double newKey)
-{
-    const auto size = sortedEntries.size();
-    const auto listedEnd = sortedBase + size;
-    const auto tailStart = listedEnd - (size - sortedCount);
-
-    // Items not yet sorted are in arrival order at the end of the list.
-    if (position >= tailStart)
-    {
-        auto& item = sortedEntries[size - static_cast<size_t> (listedEnd - position)];
-
-        if (item.position == position)
-            item.key = newKey;
-
-        return;
-    }
-
-    const auto sortedEnd = sortedEntries.begin() + static_cast<std::ptrdiff_t> (sortedCount);
-    const SortItem old { oldKey, position };
-    const auto equal = std::equal_range (sortedEntries.begin(), sortedEnd, old, lessByKey<SortItem>);
-    const auto found = std::find_if (equal.first, equal.second,
-                                     [position] (const SortItem& item) { return item.position == position; });
-
-    if (found == equal.second)
-        return;
-
-    sortedEntries.erase (found);
-    const SortItem moved { newKey, position };
-    const auto newSortedEnd = sortedEntries.begin() + static_cast<std::ptrdiff_t> (sortedCount - 1);
-    sortedEntries.insert (std::upper_bound (sortedEntries.begin(), newSortedEnd, moved, lessByKey<SortItem>), moved);
-}
-
-void LoudnessHistoryData::sortList (int column)
-{
-    const auto size = sortedEntries.size();
-
-    if (sortedCount > size)
-        sortedCount = 0;
-
-    if (size == 0 || sortedCount == size)
-        return;
-
-    if (column < toColumnId (MeasurementId::time) || column > toColumnId (MeasurementId::plr))
-    {
-        sortedCount = size; // no key: arrival order
-        return;
-    }
-
-    if (sortedCount == 0)
-    {
-        std::sort (sortedEntries.begin(), sortedEntries.end(), lessByKey<SortItem>);
-        sortedCount = size;
-        return;
-    }
-
-    // Newest first, each after every earlier item of an equal key. For the time column the new
-    // items land at the end, so nothing moves.
-    while (sortedCount < sortedEntries.size())
-    {
-        const auto item = sortedEntries.back();
-        sortedEntries.pop_back();
-
-        const auto sortedEnd = sortedEntries.begin() + static_cast<std::ptrdiff_t> (sortedCount);
-        sortedEntries.insert (std::upper_bound (sortedEntries.begin(), sortedEnd, item, lessByKey<SortItem>), item);
-        ++sortedCount;
     }
 }
 
@@ -369,12 +321,11 @@ void LoudnessHistoryData::bringSortUpToDate()
     if (mode != lastTimeCaptionMode)
     {
         lastTimeCaptionMode = mode;
-        clearSortList();
+        sortOrder.clear();
     }
 
     listNewEntries (column, mode);
     rekeyRecentEntries (column, mode);
-    sortList (column);
 }
 
 LoudnessHistoryData::Entry LoudnessHistoryData::getSortedEntry (size_t row)
@@ -384,12 +335,12 @@ LoudnessHistoryData::Entry LoudnessHistoryData::getSortedEntry (size_t row)
         const juce::ScopedLock sl (sortLock);
         bringSortUpToDate();
 
-        const auto size = sortedEntries.size();
+        const auto size = sortOrder.size();
 
         if (row >= size)
             return emptyEntry;
 
-        position = sortedEntries[sortForward.load() ? row : size - 1 - row].position;
+        position = sortOrder.at (sortForward.load() ? row : size - 1 - row).position;
     }
 
     Entry entry;
@@ -403,7 +354,7 @@ void LoudnessHistoryData::setSortOrder (int columnId, bool forward)
     if (columnId != sortColumn.load())
     {
         sortColumn.store (columnId);
-        clearSortList();
+        sortOrder.clear();
         bringSortUpToDate();
     }
 
@@ -422,26 +373,26 @@ juce::String LoudnessHistoryData::valueToText (const Entry& entry, int measureme
             return infinitySign ? juce::String ("-") + juce::String::charToString (static_cast<juce::juce_wchar> (0x221e))
                                 : juce::String ("-inf");
 
-        return TextFormatting::formatDecimal (value + gain, 2);
+        return TextFormatting::formatDecimalTrimmed (value + gain, 2);
     };
 
     switch (static_cast<MeasurementId> (measurementId))
     {
-        case MeasurementId::time: return TextFormatting::formatDecimal (entry.hostPosition.timeInSeconds, 1);
+        case MeasurementId::time: return TextFormatting::formatDecimalTrimmed (entry.hostPosition.timeInSeconds, 1);
         case MeasurementId::integratedLoudness: return level (entry.integratedLoudness);
         case MeasurementId::loudnessRange:
-            return TextFormatting::formatDecimal (entry.loudnessRangeEnd - entry.loudnessRangeStart, 1);
+            return TextFormatting::formatDecimalTrimmed (entry.loudnessRangeEnd - entry.loudnessRangeStart, 1);
         case MeasurementId::shortTermLoudness: return level (entry.shortTermLoudness);
         case MeasurementId::momentaryLoudness: return level (entry.momentaryLoudness);
         case MeasurementId::peak100ms: return level (entry.samplePeak);
         case MeasurementId::truePeak100ms: return level (entry.truePeak);
         case MeasurementId::truePeak: return level (entry.maximumTruePeak);
         case MeasurementId::psr:
-            return entry.shortTermLoudness < noValueBelow ? juce::String ("-") : TextFormatting::formatDecimal (entry.psr, 2);
+            return entry.shortTermLoudness < noValueBelow ? juce::String ("-") : TextFormatting::formatDecimalTrimmed (entry.psr, 2);
         case MeasurementId::plr:
             if (entry.maximumTruePeak < noPlrBelow || entry.integratedLoudness < noPlrBelow)
                 return "-";
-            return TextFormatting::formatDecimal (entry.maximumTruePeak - entry.integratedLoudness, 2);
+            return TextFormatting::formatDecimalTrimmed (entry.maximumTruePeak - entry.integratedLoudness, 2);
         default: return {};
     }
 }

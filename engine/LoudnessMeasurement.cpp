@@ -1,5 +1,6 @@
 #include "engine/LoudnessMeasurement.h"
 
+#include "engine/FiniteSamples.h"
 #include "engine/LoudnessHistoryData.h"
 #include "engine/MeasurementTiming.h"
 
@@ -123,7 +124,7 @@ void LoudnessMeasurement::prepare (int numberOfChannels, int blockSize, double s
     channelWeights.assign (size, 0.0);
     applyPendingWeights();
     fillChannelWeights();
-    channelMomentaryLoudness.assign (size, noValue);
+    clearChannelMomentaryLoudness (channels);
 }
 
 void LoudnessMeasurement::setChannelWeights (const std::vector<double>& weights)
@@ -169,7 +170,9 @@ void LoudnessMeasurement::fillChannelWeights() noexcept
     for (size_t c = 0; c < channelWeights.size(); ++c)
     {
         const auto index = static_cast<int> (c);
-        channelWeights[c] = index < requestedWeightCount ? requestedWeights[c] : defaultChannelWeight (index);
+        const auto weight = index < requestedWeightCount ? requestedWeights[c] : defaultChannelWeight (index);
+        // A weight that is no finite number would make every sum of the measurement one.
+        channelWeights[c] = std::isfinite (weight) ? weight : 0.0;
     }
 }
 
@@ -185,7 +188,7 @@ void LoudnessMeasurement::process (const juce::AudioBuffer<float>& buffer) noexc
         float largest = 0.0f;
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            largest = juce::jmax (largest, buffer.getMagnitude (c, 0, numSamples));
+            largest = juce::jmax (largest, FiniteSamples::largestMagnitude (buffer.getReadPointer (c), numSamples));
 
         silent = largest < 1.0e-12f;
     }
@@ -278,6 +281,7 @@ void LoudnessMeasurement::completeBin() noexcept
 
     const auto momentary = (float) MeasurementTiming::powerToFlooredLoudness (weightedSum (momentaryMeanSquares));
     momentaryLoudness.store (momentary, std::memory_order_relaxed);
+    publishChannelMomentaryLoudness();
 
     if (momentary > maximumMomentaryLoudness.load (std::memory_order_relaxed))
         maximumMomentaryLoudness.store (momentary, std::memory_order_relaxed);
@@ -304,7 +308,27 @@ void LoudnessMeasurement::completeBin() noexcept
 //==============================================================================
 int LoudnessMeasurement::nearestKey (double loudnessTimesTen) noexcept
 {
+    // Limited before the conversion, which is undefined for values beyond int (and for NaN).
+    if (! (loudnessTimesTen > BlockHistogram::lowestKey - 1))
+        return BlockHistogram::lowestKey - 1;
+
+    if (! (loudnessTimesTen < BlockHistogram::highestKey + 1))
+        return BlockHistogram::highestKey + 1;
+
     return loudnessTimesTen > 0.0 ? (int) (loudnessTimesTen + 0.5) : (int) (loudnessTimesTen - 0.5);
+}
+
+int LoudnessMeasurement::gateKey (double gateLoudness) noexcept
+{
+    const auto timesTen = gateLoudness * 10.0;
+
+    if (! (timesTen > BlockHistogram::lowestKey - 1))
+        return BlockHistogram::lowestKey - 1;
+
+    if (! (timesTen < BlockHistogram::highestKey + 1))
+        return BlockHistogram::highestKey + 1;
+
+    return (int) timesTen;
 }
 
 void LoudnessMeasurement::updateGatedStatistics() noexcept
@@ -350,7 +374,7 @@ void LoudnessMeasurement::updateIntegratedLoudness (double blockPower) noexcept
     juce::int64 count = 0;
     double energy = 0.0;
 
-    for (int key = integratedHistogram.firstKeyFrom ((int) (relativeGate * 10.0));
+    for (int key = integratedHistogram.firstKeyFrom (gateKey (relativeGate));
          key <= integratedHistogram.getLargestKey();
          ++key)
     {
@@ -382,7 +406,7 @@ void LoudnessMeasurement::updateLoudnessRange (double blockPower) noexcept
     if (rangeHistogram.isEmpty() || ! (rangeHistogram.getLargestKey() * 0.1 > rangeRelativeGate))
         return;
 
-    const auto firstKey = rangeHistogram.firstKeyFrom ((int) (rangeRelativeGate * 10.0));
+    const auto firstKey = rangeHistogram.firstKeyFrom (gateKey (rangeRelativeGate));
     const auto largestKey = rangeHistogram.getLargestKey();
     juce::int64 total = 0;
 
@@ -410,17 +434,31 @@ void LoudnessMeasurement::updateLoudnessRange (double blockPower) noexcept
 }
 
 //==============================================================================
-const std::vector<float>& LoudnessMeasurement::perChannelMomentaryLoudness()
+void LoudnessMeasurement::publishChannelMomentaryLoudness() noexcept
 {
-    for (size_t c = 0; c < channelMomentaryLoudness.size(); ++c)
-    {
-        const auto meanSquare = momentaryMeanSquares[c];
-        channelMomentaryLoudness[c] =
-            meanSquare > 0.0 ? (float) juce::jmax (10.0 * std::log10 (channelWeights[c] * meanSquare) - 0.691, -400.0)
-                             : noValue;
-    }
+    const auto count = juce::jmin ((int) momentaryMeanSquares.size(), maximumPublishedChannels);
 
-    return channelMomentaryLoudness;
+    for (int c = 0; c < count; ++c)
+    {
+        const auto power = channelWeights[(size_t) c] * momentaryMeanSquares[(size_t) c];
+        channelMomentaryLoudness[(size_t) c].store ((float) MeasurementTiming::powerToFlooredLoudness (power),
+                                                    std::memory_order_relaxed);
+    }
+}
+
+void LoudnessMeasurement::clearChannelMomentaryLoudness (int channels) noexcept
+{
+    for (auto& value : channelMomentaryLoudness)
+        value.store (noValue, std::memory_order_relaxed);
+
+    publishedChannels.store (juce::jlimit (0, maximumPublishedChannels, channels), std::memory_order_relaxed);
+}
+
+float LoudnessMeasurement::getMomentaryLoudnessOfChannel (int channel) const noexcept
+{
+    return channel >= 0 && channel < maximumPublishedChannels
+               ? channelMomentaryLoudness[(size_t) channel].load (std::memory_order_relaxed)
+               : noValue;
 }
 
 void LoudnessMeasurement::reset() noexcept
@@ -438,7 +476,7 @@ void LoudnessMeasurement::reset() noexcept
     std::fill (shortTermMeanSquares.begin(), shortTermMeanSquares.end(), 0.0);
     std::fill (momentaryMeanSquares.begin(), momentaryMeanSquares.end(), 0.0);
     updateCount.store (0, std::memory_order_relaxed);
-    std::fill (channelMomentaryLoudness.begin(), channelMomentaryLoudness.end(), noValue);
+    clearChannelMomentaryLoudness (getNumChannels());
     binsSinceUpdate = 1;
 
     gatedBlockCount = 0;

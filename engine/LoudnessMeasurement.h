@@ -17,7 +17,8 @@ class LoudnessHistoryData;
     the gated integrated loudness and the loudness range are updated from two histograms at
     0.1 LU resolution, and one entry is appended to the attached history.
 
-    Values are LUFS; -400 means "no value yet".
+    Values are LUFS; -400 means "no value yet". Infinite and NaN samples count as 0, so no sample
+    can spoil a measurement.
 
     Threads: prepare, process and reset are called by one thread at a time (the audio thread, or an
     offline analysis). The getters may be called from any thread. Channel weights may be set from
@@ -72,9 +73,13 @@ public:
     /** End minus start; meaningless while either is -400. */
     float getLoudnessRange() const noexcept { return getLoudnessRangeEnd() - getLoudnessRangeStart(); }
 
-    /** Momentary loudness of each channel alone, with its weight; -400 for silence or weight 0.
-        [processing thread, or while it is idle] */
-    const std::vector<float>& perChannelMomentaryLoudness();
+    /** Channels whose momentary loudness is published: the prepared count, at most 64. */
+    static constexpr int maximumPublishedChannels = 64;
+    int getNumPublishedChannels() const noexcept { return publishedChannels.load (std::memory_order_relaxed); }
+
+    /** Momentary loudness of one channel alone, with its weight, as of the last 10 ms bin; -400
+        for silence, weight 0 or a channel beyond the published ones. [any thread, no lock] */
+    float getMomentaryLoudnessOfChannel (int channel) const noexcept;
 
     /** Measured time since the last reset, in seconds (0.1 s per update). */
     float elapsedSeconds() const noexcept { return static_cast<float> (updateCount.load (std::memory_order_relaxed)) * 0.1f; }
@@ -115,7 +120,12 @@ private:
     void updateIntegratedLoudness (double blockPower) noexcept;
     void updateLoudnessRange (double blockPower) noexcept;
     double weightedSum (const std::vector<double>& meanSquares) const noexcept;
+    void publishChannelMomentaryLoudness() noexcept;
+    void clearChannelMomentaryLoudness (int channels) noexcept;
+    /** Nearest key of a block loudness x 10, limited to one beyond the histogram's key range. */
     static int nearestKey (double loudnessTimesTen) noexcept;
+    /** Key of a gate (loudness x 10, truncated), limited the same way. */
+    static int gateKey (double gateLoudness) noexcept;
 
     juce::AudioBuffer<float> workBuffer;
     SecondOrderIIRFilter preFilter;
@@ -138,7 +148,10 @@ private:
     std::vector<double> shortTermMeanSquares;
     std::vector<double> momentaryMeanSquares;
     std::vector<double> channelWeights;
-    std::vector<float> channelMomentaryLoudness;
+
+    // Published after every bin for readers on any thread.
+    std::array<std::atomic<float>, maximumPublishedChannels> channelMomentaryLoudness {};
+    std::atomic<int> publishedChannels { 0 };
 
     juce::int32 gatedBlockCount = 0;
     double gatedPowerSum = 0.0;

@@ -9,10 +9,19 @@
 */
 namespace MeasurementTiming
 {
-/** Samples in one 10 ms bin of the loudness engine: sampleRate / 100, truncated. */
+/** Bins are at most this long (rates up to 100 MHz), so that every length derived from them,
+    times the oversampling factor, fits an int. */
+constexpr int maximumSamplesPerBin = 1000000;
+
+/** Samples in one 10 ms bin of the loudness engine: sampleRate / 100, truncated; 0 for a rate
+    that is not positive. */
 inline int samplesPerBin (double sampleRate) noexcept
 {
-    return sampleRate > 0.0 ? static_cast<int> (sampleRate / 100.0) : 0;
+    if (! (sampleRate > 0.0))
+        return 0;
+
+    const auto samples = sampleRate / 100.0;
+    return samples < maximumSamplesPerBin ? static_cast<int> (samples) : maximumSamplesPerBin;
 }
 
 /** Bins in one 100 ms update. */

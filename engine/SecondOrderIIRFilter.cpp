@@ -5,12 +5,26 @@
 namespace
 {
 // Outputs within this magnitude are written as exact zeros, which keeps denormals out of the
-// next stage. NaN fails the comparison too and is written as 0.
+// next stage.
 constexpr double flushThreshold = 1.0e-8;
+// Outputs are limited to this magnitude (300 dB above full scale), so that their squares, and
+// sums of those over days, stay finite in float and double.
+constexpr double outputLimit = 1.0e15;
 
 inline double flushed (double y) noexcept
 {
-    return std::abs (y) > flushThreshold ? y : 0.0;
+    const auto magnitude = std::abs (y);
+
+    if (! (magnitude > flushThreshold))
+        return 0.0;
+
+    return magnitude < outputLimit ? y : std::copysign (outputLimit, y);
+}
+
+/** An infinite or NaN input counts as 0, so the state never holds anything but finite numbers. */
+inline double finiteInput (float sample) noexcept
+{
+    return std::isfinite (sample) ? static_cast<double> (sample) : 0.0;
 }
 } // namespace
 
@@ -86,7 +100,7 @@ void SecondOrderIIRFilter::processOne (float* samples, int channel, int numSampl
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto w = (static_cast<double> (samples[i]) - a2 * s2) - a1 * s1;
+        const auto w = (finiteInput (samples[i]) - a2 * s2) - a1 * s1;
         const auto y = b1 * s1 + b0 * w + b2 * s2;
         s2 = s1;
         s1 = w;
@@ -107,8 +121,8 @@ void SecondOrderIIRFilter::processPair (float* first, float* second, int channel
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto wp = (static_cast<double> (first[i]) - a2 * p2) - a1 * p1;
-        const auto wq = (static_cast<double> (second[i]) - a2 * q2) - a1 * q1;
+        const auto wp = (finiteInput (first[i]) - a2 * p2) - a1 * p1;
+        const auto wq = (finiteInput (second[i]) - a2 * q2) - a1 * q1;
         const auto yp = b1 * p1 + b0 * wp + b2 * p2;
         const auto yq = b1 * q1 + b0 * wq + b2 * q2;
         p2 = p1;

@@ -36,8 +36,9 @@ public:
     virtual void releaseResources() {}
 
     /** Filters channels 0 .. min (prepared, buffer channels) - 1 of the buffer in place; other
-        channels are left untouched. Outputs of magnitude 1e-8 or less (and NaN) are written as 0;
-        the internal state keeps decaying. [processing thread, no allocation] */
+        channels are left untouched. Infinite and NaN inputs count as 0, so the state always stays
+        finite. Outputs of magnitude 1e-8 or less are written as 0 (the internal state keeps
+        decaying), outputs beyond 1e15 as +-1e15. [processing thread, no allocation] */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** The same for raw channel pointers: channels 0 .. min (prepared, numChannels) - 1, each

@@ -38,4 +38,20 @@ juce::String formatDecimal (double value, int decimals)
 
     return juce::String (text);
 }
+
+juce::String formatDecimalTrimmed (double value, int decimals)
+{
+    auto text = formatDecimal (value, decimals);
+    const int point = text.indexOfChar ('.');
+
+    if (point < 0 || text.containsChar ('e'))
+        return text;
+
+    int end = text.length();
+
+    while (end > point + 2 && text[end - 1] == '0')
+        --end;
+
+    return text.substring (0, end);
+}
 } // namespace TextFormatting

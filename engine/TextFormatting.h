@@ -14,4 +14,9 @@ namespace TextFormatting
 /** value with `decimals` decimal places (1 to 6; other counts are clamped into that range).
     Non-finite values read "inf", "-inf" or "nan"; magnitudes of 1e20 and more use JUCE's own form. */
 juce::String formatDecimal (double value, int decimals);
+
+/** As formatDecimal, with trailing zeros dropped down to one decimal: -23.0, -23.4, -23.45, and
+    "-0.0" for a negative value that rounds to zero. The form of the table's and the report's
+    numbers. */
+juce::String formatDecimalTrimmed (double value, int decimals);
 } // namespace TextFormatting

@@ -2,12 +2,11 @@
 
 #include <thread>
 
+#include "engine/FiniteSamples.h"
 #include "engine/LoudnessHistoryData.h"
 #include "engine/MeasurementTiming.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -30,28 +29,6 @@ double toDecibels (double gain) noexcept
     return juce::Decibels::gainToDecibels (gain, static_cast<double> (MeasurementTiming::noValue));
 }
 
-/** Largest magnitude of n samples; a NaN counts as 0, as it never wins a "greater than" test.
-    Cleared of its sign, a float orders like its bit pattern read as an integer, and an integer
-    maximum vectorises where a float maximum (bound by NaN rules) does not. */
-float largestMagnitude (const float* samples, int n) noexcept
-{
-    constexpr std::int32_t infinityBits = 0x7f800000;
-    std::int32_t largest = 0;
-
-    for (int i = 0; i < n; ++i)
-    {
-        std::int32_t bits;
-        std::memcpy (&bits, samples + i, sizeof (bits));
-        bits &= 0x7fffffff;
-        bits = bits > infinityBits ? 0 : bits;
-        largest = bits > largest ? bits : largest;
-    }
-
-    float result;
-    std::memcpy (&result, &largest, sizeof (result));
-    return result;
-}
-
 /** Raises peak to the largest magnitude of samples [start, end) of all channels. Returns the index
     at which a sample-by-sample scan, channel after channel, would have raised the peak last (the
     first occurrence of the new maximum), or start - 1 when nothing raised it or the position is
@@ -70,7 +47,7 @@ int scanRange (ChannelPointer channel, int numChannels, int start, int end, bool
 
     for (int c = 0; c < numChannels; ++c)
     {
-        const auto channelLargest = largestMagnitude (channel (c) + start, length);
+        const auto channelLargest = FiniteSamples::largestMagnitude (channel (c) + start, length);
 
         if (channelLargest > largest)
         {
@@ -118,7 +95,8 @@ int TruePeakMeter::oversamplingExponentFor (double rate, double maxErrorDb) noex
         return maximumExponent;
 
     const auto exponent = std::ceil (std::log2 ((20000.0 / rate * juce::MathConstants<double>::pi) / allowedStep));
-    return juce::jlimit (0, maximumExponent, exponent > 0.0 ? static_cast<int> (exponent) : 0);
+    // Limited before the conversion: a tiny rate makes the quotient huge, even infinite.
+    return exponent > 0.0 ? static_cast<int> (juce::jmin (exponent, static_cast<double> (maximumExponent))) : 0;
 }
 
 void TruePeakMeter::prepare (int oversamplingExponent, int numberOfChannels, int blockSize, double newSampleRate)
@@ -142,10 +120,18 @@ void TruePeakMeter::prepare (int oversamplingExponent, int numberOfChannels, int
 
     // With process, a store-then-load pair in sequentially consistent order: either process sees
     // the cleared flag and leaves the oversampler alone, or we see it running and leave the start
-    // of the creator to its next call.
+    // of the creator to the next startRequestedCreator.
     oversamplerReady.store (false);
 
     if (processing.load() == 0)
+        startCreator();
+    else
+        creatorStartRequested.store (true);
+}
+
+void TruePeakMeter::startRequestedCreator()
+{
+    if (creatorStartRequested.exchange (false) && ! isReady())
         startCreator();
 }
 
@@ -218,8 +204,13 @@ void TruePeakMeter::run()
         // Without whole 100 ms windows (no rate, or below 100 Hz) nothing is measured.
         std::unique_ptr<Oversampler> built;
 
+        juce::AudioBuffer<float> builtFiniteInput;
+
         if (newWindowLength > 0)
+        {
             built = makeOversampler (newChannels, exponent, newMaximumBlockSize);
+            builtFiniteInput.setSize (newChannels, newMaximumBlockSize);
+        }
 
         const auto newOversampledRate = rate * newFactor;
         const auto newSampleDecay = rate > 0.0 ? std::pow (10.0, -0.5 / rate / 20.0) : 1.0;
@@ -241,6 +232,7 @@ void TruePeakMeter::run()
                     std::this_thread::yield();
 
                 std::swap (oversampler, built);
+                std::swap (finiteInput, builtFiniteInput);
                 current = configuration;
                 sampleRate = rate;
                 oversampledRate = newOversampledRate;
@@ -264,6 +256,7 @@ void TruePeakMeter::run()
         // The replaced oversampler, or the outdated build, is freed here rather than on the
         // processing thread.
         built.reset();
+        builtFiniteInput.setSize (0, 0);
 
         if (installed)
             return;
@@ -277,10 +270,9 @@ void TruePeakMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
 
     if (! oversamplerReady.load())
     {
-        // Starting takes a lock inside JUCE, so never while a run is still going.
-        if (! isThreadRunning())
-            startThread();
-
+        // Starting a thread takes locks and allocates: the owner's thread does it when it sees the
+        // request (startRequestedCreator).
+        creatorStartRequested.store (true, std::memory_order_relaxed);
         processing.fetch_sub (1);
         return;
     }
@@ -304,11 +296,27 @@ void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer) noexcept
         maximumBlockSize = 4 * numSamples;
         oversamplerChannels = numChannels;
         oversampler = makeOversampler (numChannels, current.oversamplingExponent, maximumBlockSize);
+        finiteInput.setSize (numChannels, maximumBlockSize, false, false, true);
         // The window counts stay: the factor is unchanged, so the windows keep ending where the
         // loudness engine's 100 ms updates end.
     }
 
     const float* const* input = buffer.getArrayOfReadPointers();
+
+    // A NaN or infinite sample counts as 0: it would stay in the oversampler's filter for its whole
+    // length and read as an infinite peak. The copy is made only for a block that holds one.
+    bool allFinite = true;
+
+    for (int c = 0; c < numChannels && allFinite; ++c)
+        allFinite = ! FiniteSamples::containsNonFinite (input[c], numSamples);
+
+    if (! allFinite)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            FiniteSamples::copyFinite (finiteInput.getWritePointer (c), input[c], numSamples);
+
+        input = finiteInput.getArrayOfReadPointers();
+    }
     const juce::dsp::AudioBlock<const float> inputBlock (input, static_cast<size_t> (numChannels), static_cast<size_t> (numSamples));
 
     // Without oversampling JUCE's stage only copies the block; the input serves as it is.
@@ -466,12 +474,14 @@ double TruePeakMeter::getOversamplingFactor() const noexcept
     return publishedFactor.load (std::memory_order_relaxed);
 }
 
-bool TruePeakMeter::waitUntilReady (int timeoutMs) const
+bool TruePeakMeter::waitUntilReady (int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
     while (! isReady())
     {
+        startRequestedCreator();
+
         if (juce::Time::getMillisecondCounterHiRes() >= deadline)
             return false;
 

@@ -15,7 +15,9 @@ class LoudnessHistoryData;
     The true peak is the largest magnitude of the signal oversampled by 2^exponent with JUCE's
     half-band equiripple FIR oversampler. The oversampler is built on the meter's own thread
     ("TruePeakMeterOversamplerCreator"), so a new configuration never allocates on the audio thread;
-    until it is ready, blocks pass unmeasured.
+    until it is ready, blocks pass unmeasured. The processing thread never starts that thread: when
+    it has to be started later, the owner does so with startRequestedCreator. Infinite and NaN
+    samples count as 0.
 
     Windows are exactly as long as the loudness engine's 100 ms updates (ten whole 10 ms bins), so
     each finished window belongs to one history entry at every sample rate.
@@ -62,8 +64,15 @@ public:
     /** True once the oversampler matches the last prepare. */
     bool isReady() const noexcept { return oversamplerReady.load (std::memory_order_acquire); }
 
-    /** Waits up to timeoutMs for the creator thread to finish. For tests and offline use. */
-    bool waitUntilReady (int timeoutMs) const;
+    /** Starts the creator when a prepare met a running block or a block found the meter not
+        ready: the processing thread never starts a thread itself, it only raises the request.
+        [the owner's thread: the processor's timer on the message thread, or an offline analysis;
+        never the processing thread] */
+    void startRequestedCreator();
+
+    /** Waits up to timeoutMs for the creator thread to finish, starting it when it was requested.
+        For tests and offline use. */
+    bool waitUntilReady (int timeoutMs);
 
 private:
     struct Configuration
@@ -83,6 +92,9 @@ private:
     static std::unique_ptr<Oversampler> makeOversampler (int channels, int exponent, int maximumBlock);
 
     std::atomic<bool> oversamplerReady { false };
+    // Raised where starting the creator is not allowed (on the processing thread, or by a prepare
+    // that met a running block); startRequestedCreator acts on it.
+    std::atomic<bool> creatorStartRequested { false };
     // Calls of process, reset and setWindowPosition in progress; prepare starts the creator only
     // while it is 0. A count rather than a flag, so that calls overlapping from two threads cannot
     // clear it under each other.
@@ -106,6 +118,7 @@ private:
     int windowLength = 0;            // W, base-rate samples
     int oversampledWindowLength = 0; // Wo
     std::unique_ptr<Oversampler> oversampler;
+    juce::AudioBuffer<float> finiteInput; // the block with non-finite samples written as 0
     int maximumBlockSize = 0;
     int oversamplerChannels = 0;
     double sampleDecayFactor = 1.0;

@@ -267,8 +267,8 @@ void OfflineProcessor::run()
     if (processor.pauseParameter != nullptr)
         processor.setParameterValue (*processor.pauseParameter, 0.0f, TessaroAudioProcessor::CallingThread::audio);
 
-    processor.autoScroll.store (true);
-    processor.timeOffset.store (-static_cast<float> (job.timeRange));
+    processor.historyAutoScroll.store (true);
+    processor.historyTimeOffset.store (-static_cast<float> (job.timeRange));
 
     if (! processor.offlineResultShown.load())
         savedTimeCaptionMode.store (processor.timeCaptionMode.load());

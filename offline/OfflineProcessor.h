@@ -25,7 +25,7 @@ class TessaroAudioProcessor;
 
     Hand-over: the settings the thread needs are copied on the message thread just before it
     starts; it reports through the processor's atomics (offlineAnalysisRunning,
-    offlineAnalysisProgress, offlineResultShown, timeCaptionMode, autoScroll, timeOffset), the
+    offlineAnalysisProgress, offlineResultShown, timeCaptionMode, historyAutoScroll, historyTimeOffset), the
     analysed-file description (under the processor's hand-over lock) and the read-error text here
     (under this object's lock). The "pause" parameter changes from the thread reach the host from
     the processor's next timer tick, inside a change gesture.

@@ -2,6 +2,12 @@
 
 #include "processor/TessaroAudioProcessor.h"
 
+namespace
+{
+/** The smallest progress that still says "a report is running". */
+constexpr double runningProgress = 0.000001;
+} // namespace
+
 ReportWriter::ReportWriter (TessaroAudioProcessor& owner) : juce::Thread ("ReportWriter"), processor (owner)
 {
 }
@@ -11,10 +17,65 @@ ReportWriter::~ReportWriter()
     stopThread (stopTimeoutMs);
 }
 
-bool ReportWriter::startWriting (const juce::File&)
+ReportFormat::Header ReportWriter::headerFor (TessaroAudioProcessor& owner)
 {
-    // No report writing exists yet. Starting anyway would raise reportProgress and tell the user
-    // a report was written that does not exist.
+    ReportFormat::Header h;
+    h.integratedLoudness = owner.getIntegratedLoudness (true);
+    h.samplePeak = owner.getMaximumSamplePeak();
+    h.truePeak = owner.getMaximumTruePeak (true);
+    h.offlineResult = owner.offlineResultShown.load();
+
+    if (h.offlineResult)
+    {
+        const auto analysed = owner.getAnalysedFile();
+        h.filePath = owner.lastOfflineMeasuredFile.getFullPathName();
+        h.sampleRate = analysed.offlineFileSampleRate;
+        h.numChannels = analysed.offlineFileNumChannels;
+        h.channelWeights = analysed.offlineFileChannelWeights;
+        h.channelLayout = analysed.offlineFileChannelNames;
+        h.measurementMethod = analysed.offlineFileIntegratedMeasurementMethod;
+        h.oversamplingExponent = analysed.offlineFileOversamplingExponent;
+        return h;
+    }
+
+    // The weights the engine measures with: the list in force, and the engine's defaults for
+    // channels that list does not cover.
+    const auto& inForce = owner.setNamesAndWeightsAutomatically ? owner.automaticChannelWeights
+                                                                 : owner.manualChannelWeights;
+    h.sampleRate = owner.getPreparedSampleRate();
+    h.numChannels = owner.getLoudnessMeasurement().getNumChannels();
+
+    for (int channel = 0; channel < h.numChannels; ++channel)
+        h.channelWeights.push_back (static_cast<size_t> (channel) < inForce.size()
+                                        ? inForce[static_cast<size_t> (channel)]
+                                        : LoudnessMeasurement::defaultChannelWeight (channel));
+
+    h.measurementMethod = owner.integratedMeasurementMethod;
+    h.oversamplingExponent = owner.oversamplingExponent;
+    return h;
+}
+
+bool ReportWriter::startWriting (const juce::File& target)
+{
+    if (isThreadRunning())
+        return false;
+
+    file = target;
+    layout.header = headerFor (processor);
+    layout.columns = ReportFormat::columnsToWrite (processor.listViewerColumnVisibility, processor.listViewerColumnOrder);
+    layout.gainFactor = processor.getGainRatio();
+
+    // A host time belongs to the host's timeline, not to an analysed file; without a play head
+    // there is no host time at all.
+    layout.measurementTime = layout.header.offlineResult || ! processor.hasHostPosition();
+
+    // Raised before the thread runs, so the editor never sees a running report as idle.
+    processor.reportProgress.store (runningProgress);
+
+    if (startThread())
+        return true;
+
+    processor.reportProgress.store (0.0);
     return false;
 }
 
@@ -23,8 +84,53 @@ void ReportWriter::cancel()
     signalThreadShouldExit();
 }
 
+void ReportWriter::fail (const juce::String& message)
+{
+    processor.setReportErrorText (message);
+    processor.reportProgress.store (0.0);
+}
+
 void ReportWriter::run()
 {
-    // Never started while startWriting refuses every file.
-    jassertfalse;
+    processor.reportProgress.store (runningProgress);
+
+    if (! file.hasWriteAccess())
+    {
+        fail ("Can't write the report to the file " + file.getFileName() + ", access denied.");
+        return;
+    }
+
+    // Written beside the target, then moved over it in one step.
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    bool written = false;
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.openedOk())
+        {
+            written = ReportFormat::write (out, layout, processor.getLoudnessHistoryData(), [this] (double progress)
+            {
+                processor.reportProgress.store (std::max (runningProgress, progress));
+                return ! threadShouldExit();
+            });
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+
+    // Cancelled: the temporary file goes, the target stays as it was.
+    if (threadShouldExit())
+    {
+        processor.reportProgress.store (0.0);
+        return;
+    }
+
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        fail ("Can't write the report to the file " + file.getFileName() + ".");
+        return;
+    }
+
+    processor.reportProgress.store (1.0);
 }

@@ -1,23 +1,25 @@
 #pragma once
 
+#include "offline/ReportFormat.h"
+
 #include <juce_core/juce_core.h>
+
+#include <vector>
 
 class TessaroAudioProcessor;
 
 /** The report worker: writes the measurement report of the processor's history to a file on its
     thread "ReportWriter".
 
-    Not built yet: this version has the worker's shape but writes no report. startWriting refuses
-    every file, creates nothing and leaves the processor's reportProgress at 0 (idle), so nothing
-    claims that a report was written.
+    startWriting takes everything the report needs besides the rows from the processor on the
+    message thread (results, signal, weights, columns, gain), so the thread reads no plain
+    processor field; the thread then reads the rows one by one in the history's sort order.
 
-    What the writing version has to do, on its thread: read the history rows in sorted order, the
-    processor's getIntegratedLoudness and getMaximumTruePeak (both with the adjustment gain),
-    getMaximumSamplePeak and the analysed-file description (TessaroAudioProcessor::getAnalysedFile),
-    write the report to exactly the given file while raising reportProgress (between 0 and 1 while
-    writing, 1 or more when done), check threadShouldExit between rows and then stop without
-    writing the file, and when the file cannot be written hand the processor "Can't write the
-    report to the file " + the file name + ", access denied." (setReportErrorText) and end.
+    The report goes to a hidden temporary file beside the target, which replaces the target only
+    when it is complete: a cancelled or failed report leaves an existing file as it was and no
+    partial file behind. Progress and errors reach the editor through the processor's
+    reportProgress (0 idle, between 0 and 1 while writing, 1 when written; 0 after a failure or a
+    cancel) and setReportErrorText.
 
     [message thread, except the writing itself]
 */
@@ -30,23 +32,33 @@ public:
     /** Stops the thread, waiting at most 1000 ms. */
     ~ReportWriter() override;
 
-    /** Asks for a report in exactly this file. Returns true when the report thread was started;
-        false, changing nothing, when no report can be written.
-
-        This version cannot write reports and always returns false. */
+    /** Starts a report in exactly this file. Returns false, changing nothing, while a report is
+        still being written. */
     bool startWriting (const juce::File& file);
 
-    /** Asks the report thread to stop between two table rows, without writing the file. Nothing
+    /** Asks the report thread to stop between two table rows, without touching the file. Nothing
         when no report is being written. */
     void cancel();
+
+    /** Whether a report is being written. [any thread] */
+    bool isWriting() const { return isThreadRunning(); }
 
     /** Time the thread may take to stop when the processor goes. */
     static constexpr int stopTimeoutMs = 1000;
 
+    /** The header of the report the processor would get now, live or for its analysed file.
+        [message thread] */
+    static ReportFormat::Header headerFor (TessaroAudioProcessor& processor);
+
 private:
     void run() override;
+    void fail (const juce::String& message);
 
     TessaroAudioProcessor& processor;
+
+    // Taken by startWriting before the thread starts; read only by the thread after that.
+    juce::File file;
+    ReportFormat::Layout layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReportWriter)
 };

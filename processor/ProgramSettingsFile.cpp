@@ -6,10 +6,41 @@ ProgramSettingsFile::ProgramSettingsFile() : ProgramSettingsFile (defaultFile())
 {
 }
 
+namespace
+{
+// How long a save waits for another process to finish its own; a process that holds the lock
+// longer has hung, and the change stays pending for the next save.
+constexpr int processLockTimeoutMs = 2000;
+
+/** Holds an inter-process lock that was entered, until it goes out of scope. */
+struct EnteredProcessLock
+{
+    explicit EnteredProcessLock (juce::InterProcessLock& lockToHold) : lock (lockToHold) {}
+    ~EnteredProcessLock() { lock.exit(); }
+
+    juce::InterProcessLock& lock;
+
+    JUCE_DECLARE_NON_COPYABLE (EnteredProcessLock)
+};
+} // namespace
+
 ProgramSettingsFile::ProgramSettingsFile (const juce::File& file)
 {
-    if (file != juce::File())
-        properties = std::make_unique<juce::PropertiesFile> (file, options());
+    if (file == juce::File())
+        return;
+
+    // One lock per settings file (the name holds the file's hash), shared by every process that
+    // uses that file.
+    processLock = std::make_unique<juce::InterProcessLock> (
+        "Orvelon settings " + juce::String::toHexString (file.getFullPathName().hashCode64()));
+
+    // The first read takes the lock too when it can; a file is only ever replaced whole, so a read
+    // without it still sees one complete version.
+    const bool locked = processLock->enter (processLockTimeoutMs);
+    properties = std::make_unique<juce::PropertiesFile> (file, options());
+
+    if (locked)
+        processLock->exit();
 }
 
 ProgramSettingsFile::~ProgramSettingsFile()
@@ -116,6 +147,13 @@ bool ProgramSettingsFile::applyAndSave (const juce::String& key, std::optional<j
 
 bool ProgramSettingsFile::savePendingChanges()
 {
+    // Another process (a second host, the standalone program) may be between its own read and
+    // write: the inter-process lock keeps the two read-merge-writes apart, so neither loses a key.
+    if (! processLock->enter (processLockTimeoutMs))
+        return false;
+
+    const EnteredProcessLock held (*processLock);
+
     // Start from what the file holds now, so that keys other instances saved since this copy was
     // read are kept. A file that cannot be read keeps this copy as the base.
     auto& all = properties->getAllProperties();

@@ -17,8 +17,9 @@
     Each instance holds its own copy of the file's values, read at construction. A change is saved
     at once, and only the change: the file is read again just before the save and the keys this
     instance changed are written onto what it holds then. So two instances that each change a
-    different key both keep their change, whichever saves last. The copy is refreshed with the
-    file's content at each save.
+    different key both keep their change, whichever saves last, also in different processes: the
+    read, merge and write of a save hold an inter-process lock (juce::InterProcessLock, one per
+    settings file). The copy is refreshed with the file's content at each save.
 
     [message thread only]
 */
@@ -66,7 +67,8 @@ public:
     std::unique_ptr<juce::XmlElement> getXmlValue (const juce::String& key) const;
 
     /** Stores the value (bool, double or string as the var holds it) and saves at once. Returns
-        true when the file was written. */
+        true when the file was written; when it could not be (also: another process held the file
+        for more than 2 s), the change is saved with the next one. */
     bool setValue (const juce::String& key, const juce::var& value);
 
     /** Removes the key and saves at once. Returns true when the file was written. */
@@ -76,6 +78,8 @@ private:
     bool applyAndSave (const juce::String& key, std::optional<juce::String> value);
     bool savePendingChanges();
 
+    // Declared first, so it outlives the file it guards.
+    std::unique_ptr<juce::InterProcessLock> processLock;
     std::unique_ptr<juce::PropertiesFile> properties;
 
     /** Changes not yet written (a failed save keeps them for the next one); no value = removal. */

@@ -1,6 +1,10 @@
 #include "processor/Synchroniser.h"
 
+#include "processor/ParameterGestures.h"
 #include "processor/TessaroAudioProcessor.h"
+
+#include <atomic>
+#include <chrono>
 
 namespace
 {
@@ -10,17 +14,25 @@ Synchroniser::Clock& clockInUse()
     return clock;
 }
 
-/** The assignment operators of JUCE's typed parameters notify the host only when the value
-    changes; the gesture is sent either way. */
-template <typename Parameter, typename Value>
-void assignWithGesture (Parameter* parameter, Value value)
+float plainValueOf (bool value)
 {
-    if (parameter == nullptr)
-        return;
+    return value ? 1.0f : 0.0f;
+}
 
-    parameter->beginChangeGesture();
-    *parameter = value;
-    parameter->endChangeGesture();
+float plainValueOf (int value)
+{
+    return static_cast<float> (value);
+}
+
+float plainValueOf (float value)
+{
+    return value;
+}
+
+template <typename Value>
+void assignWithGesture (juce::RangedAudioParameter* parameter, Value value)
+{
+    ParameterGestures::setWithGesture (parameter, plainValueOf (value));
 }
 
 juce::uint64 serialOf (const std::optional<SyncAdjustment>& adjustment)
@@ -56,8 +68,28 @@ void Synchroniser::setClock (Clock clock)
 
 juce::Time Synchroniser::now()
 {
-    const auto& clock = clockInUse();
-    return clock ? clock() : juce::Time::getCurrentTime();
+    if (const auto& clock = clockInUse())
+        return clock();
+
+    // The stamps only order what the instances of this process publish. The wall clock can be set
+    // back (a time sync, a daylight-saving fix), which would make every later stamp look older
+    // than those already seen and stall the group; so the stamps follow the monotonic clock,
+    // anchored at the wall-clock time of the first stamp so that they still read as times, and
+    // each is later than the one before, also within one millisecond.
+    using namespace std::chrono;
+    static const auto anchorWall = juce::Time::currentTimeMillis();
+    static const auto anchorSteady = steady_clock::now();
+    static std::atomic<juce::int64> lastStamp { 0 };
+
+    const auto elapsed = duration_cast<milliseconds> (steady_clock::now() - anchorSteady).count();
+    auto previous = lastStamp.load();
+    juce::int64 stamp;
+
+    do
+        stamp = juce::jmax (previous + 1, anchorWall + static_cast<juce::int64> (elapsed));
+    while (! lastStamp.compare_exchange_weak (previous, stamp));
+
+    return juce::Time (stamp);
 }
 
 float& Synchroniser::getSharedInterfaceSize() noexcept

@@ -41,8 +41,10 @@ public:
     ~Synchroniser() override;
 
     //==============================================================================
-    /** The source of every time stamp of the sync groups, juce::Time::getCurrentTime by default.
-        A test installs its own clock to give exact stamps; an empty function restores the
+    /** The source of every time stamp of the sync groups and the gain history; give these
+        functions no other times. By default a monotonic clock, anchored at the wall-clock time of
+        its first stamp and strictly increasing, so a clock set back never reorders anything. A
+        test installs its own clock to give exact stamps; an empty function restores the
         default. Process-wide (per build). */
     static void setClock (Clock clock);
     static juce::Time now();

@@ -8,6 +8,13 @@ namespace
 {
 // Worst-case true-peak under-reading that the automatic oversampling choice allows, dB.
 constexpr double automaticOversamplingMaximumError = 0.564;
+
+/** The rate as an integer (truncated), limited before the conversion so that no rate a host
+    reports, however wrong, makes it undefined; 0 for a rate that is not positive. */
+juce::int64 wholeRate (double rate) noexcept
+{
+    return rate > 0.0 ? static_cast<juce::int64> (juce::jmin (rate, 1.0e15)) : 0;
+}
 } // namespace
 
 TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings)
@@ -87,7 +94,7 @@ void TessaroAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
     const int numChannels = getTotalNumInputChannels();
 
     // Hosts call this again for every resume; only a real change of the stream re-prepares.
-    if (static_cast<int> (newSampleRate) == static_cast<int> (lastPreparedSampleRate)
+    if (wholeRate (newSampleRate) == wholeRate (lastPreparedSampleRate)
         && numChannels == lastPreparedNumChannels && maximumExpectedSamplesPerBlock == lastPreparedBlockSize)
         return;
 

@@ -33,10 +33,13 @@
 
     Loudness values are LUFS, peaks dB; -400 (shifted by the same offsets) means no value yet.
 
-    Threads: construction, destruction, prepareToPlay, the state calls, the timer and the getters
-    run on the message thread; processBlock on the audio thread, where it takes no lock (except
-    the history's short peak-update lock inside the engine), allocates nothing and never waits.
-    The parameters that the transport rules change on the audio thread ("pause", and
+    Threads: construction, destruction, prepareToPlay, the timer and the getters run on the
+    message thread; a host may call the state methods on any other thread, and they do their work
+    on the message thread, waiting for it. processBlock runs on the audio thread, where it never
+    waits, starts no thread and takes no lock and allocates nothing, with exactly two exceptions:
+    the history's short storage lock for each 100 ms peak update (inside the engine), and a
+    rebuild of the true-peak oversampler (an allocation) when the host exceeds the block size or
+    channel count it announced. The parameters that the transport rules change on the audio thread ("pause", and
     "adjustmentGain" through adjustToTarget) take their new value at once; the host hears of it
     from the next timer tick, because JUCE's notification path takes locks.
 */
@@ -89,7 +92,8 @@ public:
 
     /** The host state: the host-mode "OrvelonState" element in JUCE's XML-to-binary wrapper. A
         block that holds no such element (another root, random bytes, a document beyond the
-        limits of StateXmlText) changes nothing. */
+        limits of StateXmlText) changes nothing. [any thread: the state is written and read on the
+        message thread, which the calling thread waits for, so the timer never sees it half-applied] */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -108,8 +112,8 @@ public:
     //==============================================================================
     // Measurement getters [message thread; values of the moment, a block may be half-way]
 
-    /** Per-channel momentary loudness with the adjustment gain; the reference stays valid until
-        the next call. */
+    /** Per-channel momentary loudness with the adjustment gain (at most 64 channels), read from
+        the engine's atomics without a lock; the reference stays valid until the next call. */
     const std::vector<float>& getMomentaryLoudnessPerChannel();
     float getMomentaryLoudness() const noexcept;
     float getMaximumMomentaryLoudness (bool withAdjustmentGain) const noexcept;
@@ -169,6 +173,9 @@ public:
     bool isHostPlaying() const noexcept { return wasPlaying.load (std::memory_order_relaxed); }
     int getLastBlockSize() const noexcept { return lastBlockSize.load (std::memory_order_relaxed); }
     int getResetIndicatorTicks() const noexcept { return resetIndicatorTicks.load (std::memory_order_relaxed); }
+    /** True once the host's play head has given a position. Before that (and in the standalone
+        program, which has no play head) the host times of the history entries mean nothing. */
+    bool hasHostPosition() const noexcept { return hostPositionReceived.load (std::memory_order_relaxed); }
     /** The rate of the last prepareToPlay; 1000000 before the first. */
     double getPreparedSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     /** Worst-case under-reading of the true-peak meter at the prepared rate and oversampling, dB. */
@@ -602,6 +609,8 @@ private:
     void endOutputGestures();
 
     void applyChannelMutes (juce::AudioBuffer<float>& buffer) noexcept;
+    /** The gain from input to output: the adjustment gain while adjustment is enabled, else 1. */
+    float currentOutputGain() const noexcept;
     float currentGainRatio() const noexcept;
     void followTransport (int numSamples) noexcept;
     void measure (const juce::AudioBuffer<float>& buffer) noexcept;
@@ -628,8 +637,11 @@ private:
     std::atomic<float> gainAtReset { 1.0f };
     std::atomic<float> gainRatio { 1.0f };
     std::atomic<float> lastGainRatio { 1.0f };
+    /** The next block starts its ramp at its target (a gain change with the transport stopped). */
+    std::atomic<bool> gainJumpRequested { false };
     std::atomic<juce::uint64> mutedChannels { 0 };
     std::atomic<bool> wasPlaying { false };
+    std::atomic<bool> hostPositionReceived { false };
     std::atomic<int> ticksSinceLastBlock { 0 };
     std::atomic<int> resetIndicatorTicks { 0 };
     std::atomic<juce::int64> measuredSamples { 0 };
@@ -679,7 +691,6 @@ private:
     // Declared after the engines, so the two workers are destroyed first: their destructors stop
     // their threads (waiting up to 1000 ms each) while everything those threads use still exists.
     //
-    // The report worker cannot write reports yet: startWritingReport returns false.
 
 public:
     /** Registers the formats the offline analysis reads, in this order: WAV (the default format),
@@ -708,9 +719,10 @@ public:
         offlineAnalysisCancelled changes. [message thread] */
     void cancelOfflineAnalysis();
 
-    /** Asks the report worker to write the report to exactly this file. Returns true when it
-        started; false, with no file written and reportProgress left as it was, when no report can
-        be written. [message thread] */
+    /** Asks the report worker to write the report to exactly this file, taking the report's
+        header, columns and gain from the settings in force now. Returns true when it started;
+        false, with reportProgress left as it was, while another report is still being written.
+        [message thread] */
     bool startWritingReport (const juce::File& file);
 
     /** Asks the report worker to stop without writing the file; nothing when no report is being
@@ -754,11 +766,6 @@ public:
     /** "Can't read the file " + name + "." after an analysis that could not read its file;
         empty otherwise. [any thread, short lock] */
     juce::String getOfflineAnalysisErrorText() const { return offlineProcessor.getReadErrorText(); }
-
-    /** The history view's state, kept across editor sessions: scrolling with the newest entry,
-        and the measurement time at its left edge (s). An analysis sets both when it starts. */
-    std::atomic<bool> autoScroll { false };
-    std::atomic<float> timeOffset { -14400.0f };
 
     /** The running analysis was cancelled by the user; cleared by the next start. */
     std::atomic<bool> offlineAnalysisCancelled { false };

@@ -17,8 +17,21 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const int numSamples = buffer.getNumSamples();
     lastBlockSize.store (numSamples, std::memory_order_relaxed);
+    ticksSinceLastBlock.store (0, std::memory_order_relaxed);
 
     applyChannelMutes (buffer);
+
+    if (enginesBusy)
+    {
+        // The reset owns gainAtReset, gainRatio and lastGainRatio while it runs: this block
+        // neither reads nor writes them. It passes unmeasured at the output gain the reset sets
+        // up (a reset starts without a ramp).
+        if (const float outputGain = currentOutputGain(); outputGain != 1.0f && numSamples > 0)
+            buffer.applyGain (outputGain);
+
+        audioBlockRunning.store (false);
+        return;
+    }
 
     gainRatio.store (currentGainRatio(), std::memory_order_relaxed);
 
@@ -29,14 +42,11 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (inputGain != 1.0f && numSamples > 0)
         buffer.applyGain (inputGain);
 
-    if (! enginesBusy)
-        followTransport (numSamples);
-
-    ticksSinceLastBlock.store (0, std::memory_order_relaxed);
+    followTransport (numSamples);
 
     const bool paused = pauseParameter != nullptr && pauseParameter->get();
 
-    if (! paused && ! enginesBusy && ! offlineAnalysisRunning.load (std::memory_order_relaxed))
+    if (! paused && ! offlineAnalysisRunning.load (std::memory_order_relaxed))
         measure (buffer);
 
     rampToOutputGain (buffer);
@@ -71,14 +81,17 @@ void TessaroAudioProcessor::applyChannelMutes (juce::AudioBuffer<float>& buffer)
     previouslyMutedChannels = muted;
 }
 
+float TessaroAudioProcessor::currentOutputGain() const noexcept
+{
+    if (adjustmentGainParameter != nullptr && enableAdjustmentParameter != nullptr && enableAdjustmentParameter->get())
+        return juce::Decibels::decibelsToGain (adjustmentGainParameter->get(), -100.0f);
+
+    return 1.0f;
+}
+
 float TessaroAudioProcessor::currentGainRatio() const noexcept
 {
-    const float atReset = gainAtReset.load (std::memory_order_relaxed);
-
-    if (adjustmentGainParameter != nullptr && enableAdjustmentParameter != nullptr && enableAdjustmentParameter->get())
-        return juce::Decibels::decibelsToGain (adjustmentGainParameter->get(), -100.0f) / atReset;
-
-    return 1.0f / atReset;
+    return currentOutputGain() / gainAtReset.load (std::memory_order_relaxed);
 }
 
 void TessaroAudioProcessor::followTransport (int numSamples) noexcept
@@ -99,6 +112,7 @@ void TessaroAudioProcessor::followTransport (int numSamples) noexcept
     const auto timeSignature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
     positionInfo.timeSigNumerator = timeSignature.numerator;
     positionInfo.timeSigDenominator = timeSignature.denominator;
+    hostPositionReceived.store (true, std::memory_order_relaxed);
 
     const bool playing = position->getIsPlaying();
     const bool playingBefore = wasPlaying.load (std::memory_order_relaxed);
@@ -171,7 +185,11 @@ void TessaroAudioProcessor::measure (const juce::AudioBuffer<float>& buffer) noe
 void TessaroAudioProcessor::rampToOutputGain (juce::AudioBuffer<float>& buffer) noexcept
 {
     const float target = gainRatio.load (std::memory_order_relaxed);
-    const float start = lastGainRatio.load (std::memory_order_relaxed);
+
+    // The timer asks for a change with the transport stopped to apply at once, without a ramp.
+    const float start = gainJumpRequested.exchange (false, std::memory_order_relaxed)
+                            ? target
+                            : lastGainRatio.load (std::memory_order_relaxed);
 
     if (target == 1.0f && start == 1.0f)
         return;

@@ -21,13 +21,15 @@ float TessaroAudioProcessor::gainAtResetInDecibels() const noexcept
 
 const std::vector<float>& TessaroAudioProcessor::getMomentaryLoudnessPerChannel()
 {
-    const auto& perChannel = loudnessMeasurement.perChannelMomentaryLoudness();
+    // The engine publishes each channel's value as an atomic after every 10 ms bin, so this reads
+    // while blocks run, without a lock.
+    const int channels = loudnessMeasurement.getNumPublishedChannels();
     const float offset = gainRatioInDecibels();
 
-    momentaryLoudnessPerChannel.assign (perChannel.begin(), perChannel.end());
+    momentaryLoudnessPerChannel.resize (static_cast<size_t> (channels));
 
-    for (auto& loudness : momentaryLoudnessPerChannel)
-        loudness += offset;
+    for (int c = 0; c < channels; ++c)
+        momentaryLoudnessPerChannel[static_cast<size_t> (c)] = loudnessMeasurement.getMomentaryLoudnessOfChannel (c) + offset;
 
     return momentaryLoudnessPerChannel;
 }

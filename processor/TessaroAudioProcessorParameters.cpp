@@ -1,5 +1,7 @@
 #include "processor/TessaroAudioProcessor.h"
 
+#include "processor/ParameterGestures.h"
+
 namespace
 {
 juce::ParameterID idFor (const char* id)
@@ -105,10 +107,5 @@ void TessaroAudioProcessor::setParameterValue (juce::RangedAudioParameter& param
         return;
     }
 
-    parameter.beginChangeGesture();
-
-    if (parameter.getValue() != normalised)
-        parameter.setValueNotifyingHost (normalised);
-
-    parameter.endChangeGesture();
+    ParameterGestures::setWithGesture (parameter, value);
 }

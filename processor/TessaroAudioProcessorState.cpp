@@ -1,11 +1,14 @@
 #include "processor/TessaroAudioProcessor.h"
 
 #include "engine/TextFormatting.h"
+#include "processor/ParameterGestures.h"
 #include "processor/StateAttributes.h"
 #include "processor/StateXmlText.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 // The writer and the reader walk the same attribute table (StateAttributes.h); each form is
@@ -47,18 +50,6 @@ int toIntInRange (double value, int minimum, int maximum)
 juce::String indexed (const char* prefix, size_t index)
 {
     return juce::String (prefix) + juce::String (static_cast<int> (index));
-}
-
-void setWithGesture (juce::RangedAudioParameter& parameter, float plainValue)
-{
-    const float normalised = parameter.convertTo0to1 (plainValue);
-
-    parameter.beginChangeGesture();
-
-    if (parameter.getValue() != normalised)
-        parameter.setValueNotifyingHost (normalised);
-
-    parameter.endChangeGesture();
 }
 
 //==============================================================================
@@ -324,7 +315,7 @@ public:
             return;
 
         if (const auto value = number (name))
-            setWithGesture (*parameter, static_cast<float> (toIntInRange (*value, 0, parameter->choices.size() - 1)));
+            ParameterGestures::setWithGesture (*parameter, static_cast<float> (toIntInRange (*value, 0, parameter->choices.size() - 1)));
     }
 
     void boolParameter (const char* name, juce::AudioParameterBool* parameter)
@@ -333,7 +324,7 @@ public:
             return;
 
         if (const auto value = flag (name))
-            setWithGesture (*parameter, *value ? 1.0f : 0.0f);
+            ParameterGestures::setWithGesture (*parameter, *value ? 1.0f : 0.0f);
     }
 
     void gainParameter (const char* name, juce::AudioParameterFloat* parameter)
@@ -344,7 +335,7 @@ public:
         if (const auto value = number (name))
         {
             const auto& range = parameter->range;
-            setWithGesture (*parameter, static_cast<float> (juce::jlimit (static_cast<double> (range.start),
+            ParameterGestures::setWithGesture (*parameter, static_cast<float> (juce::jlimit (static_cast<double> (range.start),
                                                                           static_cast<double> (range.end), *value)));
         }
     }
@@ -429,7 +420,7 @@ void TessaroAudioProcessor::loadStateXml (const juce::XmlElement* state, int pre
         // Older documents had two sync switches instead of groups; either one meant "Group 1".
         if (withSyncGroup && syncGroupParameter != nullptr && ! state->hasAttribute ("syncGroup")
             && (reader.flag ("syncResetAndPause").value_or (false) || reader.flag ("syncAdjustTo").value_or (false)))
-            setWithGesture (*syncGroupParameter, 1.0f);
+            ParameterGestures::setWithGesture (*syncGroupParameter, 1.0f);
     }
 
     if (! (presetSwitch && lockMiscTab))
@@ -455,9 +446,54 @@ void TessaroAudioProcessor::applyChannelWeightsInForce()
 }
 
 //==============================================================================
+namespace
+{
+/** Runs `function` on the message thread and returns when it has run. Hosts call the state
+    methods on a thread of their own while the plug-in's message thread runs the processor's
+    timer (JUCE's Linux VST2 wrapper has one): applying or reading a state there means that
+    neither the timer nor any other message-thread reader ever meets a half-applied state, and no
+    setting is written and read at the same time. Runs at once on the message thread itself, on a
+    thread that holds the message manager lock (the message thread is stopped then), and when
+    there is no message thread at all or it no longer takes messages. */
+template <typename Function>
+void runOnMessageThread (Function&& function)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread()
+        || messageManager->currentThreadHasLockedMessageManager())
+    {
+        function();
+        return;
+    }
+
+    struct Call
+    {
+        std::remove_reference_t<Function>& function;
+        bool ran = false;
+    } call { function };
+
+    messageManager->callFunctionOnMessageThread (
+        [] (void* data) -> void*
+        {
+            auto& pending = *static_cast<Call*> (data);
+            pending.function();
+            pending.ran = true;
+            return nullptr;
+        },
+        &call);
+
+    // A message manager that is shutting down refuses the message.
+    if (! call.ran)
+        function();
+}
+} // namespace
+
 void TessaroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    copyXmlToBinary (createStateXml ({}, true), destData);
+    std::unique_ptr<juce::XmlElement> state;
+    runOnMessageThread ([this, &state] { state = std::make_unique<juce::XmlElement> (createStateXml ({}, true)); });
+    copyXmlToBinary (*state, destData);
 }
 
 void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -471,6 +507,7 @@ void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInByt
                                           static_cast<size_t> (sizeInBytes - headerBytes)))
         return;
 
+    // Parsed here; applied where the timer runs.
     if (const auto state = getXmlFromBinary (data, sizeInBytes))
-        loadStateXml (state.get(), 0);
+        runOnMessageThread ([this, &state] { loadStateXml (state.get(), 0); });
 }

@@ -1,6 +1,8 @@
 #include "processor/InterfaceSize.h"
 #include "processor/TessaroAudioProcessor.h"
 
+#include "processor/ParameterGestures.h"
+
 // The processor's 50 ms tick on the message thread. Every watched item is compared with the copy
 // of the value the tick last acted on ("last..."); a difference is carried to the engines, the
 // sync group, the settings file or the preset store, and the copy is updated first.
@@ -18,18 +20,6 @@ constexpr double automaticTruePeakTolerance = -0.001;
 constexpr int ticksWithoutBlockForIdle = 2;
 constexpr int presetsChangedTimerId = 1;
 constexpr int presetsChangedSignalMs = 1000;
-
-// An assignment that changes nothing is skipped, gesture and all: hosts may record an empty
-// gesture as an undo step.
-void assignWithGesture (juce::RangedAudioParameter* parameter, float value)
-{
-    if (parameter == nullptr || parameter->getValue() == parameter->convertTo0to1 (value))
-        return;
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    parameter->endChangeGesture();
-}
 
 // The float parameter's assignment, which tells the host only about a real change.
 void assignOutput (juce::AudioParameterFloat* parameter, float value)
@@ -99,9 +89,10 @@ void TessaroAudioProcessor::updateGainRatioFromTimer()
         const float ratio = juce::Decibels::decibelsToGain (gain, -100.0f) / atReset;
         gainRatio.store (ratio, std::memory_order_relaxed);
 
-        // With the transport stopped the new gain applies at once, without a ramp.
+        // With the transport stopped the new gain applies at once, without a ramp. The ramp's
+        // start belongs to the audio thread, so the next block makes the jump.
         if (! wasPlaying.load (std::memory_order_relaxed))
-            lastGainRatio.store (ratio, std::memory_order_relaxed);
+            gainJumpRequested.store (true, std::memory_order_relaxed);
     }
     else
     {
@@ -184,7 +175,7 @@ void TessaroAudioProcessor::timerCallback()
 
             // A reset always resumes a paused measurement; the pause step below acts on it.
             if (pauseParameter != nullptr && pauseParameter->get())
-                assignWithGesture (pauseParameter, 0.0f);
+                ParameterGestures::setWithGesture (pauseParameter, 0.0f);
         }
     }
 
@@ -282,7 +273,7 @@ void TessaroAudioProcessor::timerCallback()
         lastIntegratedTarget = integratedTarget;
 
         if (type == 0)
-            assignWithGesture (adjustmentTargetParameter, static_cast<float> (integratedTarget));
+            ParameterGestures::setWithGesture (adjustmentTargetParameter, static_cast<float> (integratedTarget));
     }
 
     if (shortTermUpperTolerance != lastShortTermUpperTolerance || shortTermTarget != lastShortTermTarget)
@@ -291,7 +282,7 @@ void TessaroAudioProcessor::timerCallback()
         lastShortTermTarget = shortTermTarget;
 
         if (type == 1)
-            assignWithGesture (adjustmentTargetParameter,
+            ParameterGestures::setWithGesture (adjustmentTargetParameter,
                                static_cast<float> (juce::jmin (shortTermTarget + shortTermUpperTolerance, 0.0)));
     }
 
@@ -300,7 +291,7 @@ void TessaroAudioProcessor::timerCallback()
         lastTruePeakTolerance = truePeakTolerance;
 
         if (type == 3)
-            assignWithGesture (adjustmentTargetParameter, static_cast<float> (truePeakTolerance));
+            ParameterGestures::setWithGesture (adjustmentTargetParameter, static_cast<float> (truePeakTolerance));
 
         recomputeTruePeakLimit();
     }
@@ -356,6 +347,10 @@ void TessaroAudioProcessor::timerCallback()
         if (truePeakTolerance > automaticTruePeakTolerance)
             recomputeTruePeakLimit();
     }
+
+    // A configuration that met a running block, or a block that found the meter not ready, left
+    // the start of the oversampler's creator thread to us: the audio thread never starts one.
+    truePeakMeter.startRequestedCreator();
 
     if (integratedMeasurementMethod != lastIntegratedMeasurementMethod)
     {
@@ -422,7 +417,9 @@ void TessaroAudioProcessor::timerCallback()
     storeBoolIfChanged ("showTooltip", showTooltip, lastShowTooltip);
     storeBoolIfChanged ("showMousePositionInfo", showMousePositionInfo, lastShowMousePositionInfo);
 
-    applyRequestedPreset();
+    // A preset changes parameter values and what they mean: hosts re-read their display.
+    if (applyRequestedPreset())
+        refreshHostDisplay();
 
     // Another instance (or this one) added or deleted a user preset file.
     const bool presetsChanged = synchroniser.getPresetsChangedFlag();
@@ -447,7 +444,7 @@ void TessaroAudioProcessor::timerCallback()
     if (audioThreadIdle && wasPlaying.load (std::memory_order_relaxed))
     {
         if (pauseParameter != nullptr && pauseWhenPlaybackStops.load (std::memory_order_relaxed))
-            assignWithGesture (pauseParameter, 1.0f);
+            ParameterGestures::setWithGesture (pauseParameter, 1.0f);
 
         if (adjustWhenPlaybackStops.load (std::memory_order_relaxed))
             adjustToTarget();
@@ -485,10 +482,7 @@ void TessaroAudioProcessor::BoolParameterBumpGenerator::bumpParameter (juce::Aud
 
     parameters[static_cast<size_t> (index)] = parameter;
 
-    parameter->beginChangeGesture();
-    *parameter = true;
-    parameter->endChangeGesture();
-
+    ParameterGestures::setWithGesture (parameter, 1.0f); // a bump during a pulse only lengthens it
     startTimer (index, pulseMs);
 }
 
@@ -496,12 +490,7 @@ void TessaroAudioProcessor::BoolParameterBumpGenerator::timerCallback (int timer
 {
     if (timerId >= 0 && timerId < static_cast<int> (parameters.size()))
     {
-        if (auto* parameter = parameters[static_cast<size_t> (timerId)])
-        {
-            parameter->beginChangeGesture();
-            *parameter = false;
-            parameter->endChangeGesture();
-        }
+        ParameterGestures::setWithGesture (parameters[static_cast<size_t> (timerId)], 0.0f);
     }
 
     stopTimer (timerId);

@@ -8,7 +8,8 @@
 # plug-in modules the tests load fail to link with -Wl,--no-undefined unless -shared-libasan is
 # added everywhere; GCC links libasan into them.)
 # ORVELON_JOBS (default: nproc) sets the parallel jobs. TSan reports listed in scripts/tsan.supp
-# are suppressed.
+# are suppressed. Tests labelled "host" (a real host such as Ardour loading the plug-in) are left
+# out: a sanitized plug-in cannot load into a host built without the sanitizer.
 set -euo pipefail
 
 usage()
@@ -61,5 +62,5 @@ fi
 if [[ -n "$filter" ]]; then
     "${launcher[@]}" "$build_dir/tests/orvelon_tests" --gtest_filter="$filter" "$@"
 else
-    "${launcher[@]}" ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs"
+    "${launcher[@]}" ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs" -LE host
 fi

@@ -43,6 +43,17 @@ const BlockPattern patterns[] = {
     { "Varying", { 1, 300, 441, 5000, 17, 9000, 2, 512, 513 } },
 };
 
+// Failures name the cases rather than dumping their bytes.
+void PrintTo (const StreamCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void PrintTo (const BlockPattern& pattern, std::ostream* out)
+{
+    *out << pattern.name;
+}
+
 constexpr int preparedBlockSize = 512;
 
 struct FullReading
@@ -62,7 +73,7 @@ FullReading measureInBlocks (const Signal& signal, const std::vector<int>& sizes
     else
         feed (meter, signal, sizes);
 
-    return { read (meter), meter.getSamplesSinceLastUpdate(), meter.perChannelMomentaryLoudness() };
+    return { read (meter), meter.getSamplesSinceLastUpdate(), readPerChannel (meter) };
 }
 
 class LoudnessMeasurementBlocks : public ::testing::TestWithParam<std::tuple<StreamCase, BlockPattern>>
@@ -147,7 +158,7 @@ size_t allocationsWhileMeasuring()
         meter.process (audio);
         meter.setFreezeLraOnSilence (block % 3 == 0);
         meter.setGatedMeasurement (block % 5 != 0);
-        sink += meter.getMomentaryLoudness() + meter.perChannelMomentaryLoudness()[0];
+        sink += meter.getMomentaryLoudness() + meter.getMomentaryLoudnessOfChannel (0);
         position += length;
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -93,7 +94,7 @@ TEST (LoudnessMeasurementEngine, SilenceKeepsEveryValueAtNoValue)
         });
 
         EXPECT_NEAR (meter.elapsedSeconds(), 5.0f, 1.0e-4f);
-        for (auto value : meter.perChannelMomentaryLoudness())
+        for (auto value : readPerChannel (meter))
             EXPECT_EQ (value, noValue);
     }
 }
@@ -262,7 +263,7 @@ TEST (LoudnessMeasurementEngine, DefaultWeightsCountSurroundsWith1Point41AndIgno
         LoudnessMeasurement meter;
         meter.prepare (numChannels, 512, rate);
         const auto momentary = steadyMomentary (meter, signal);
-        const auto& perChannel = meter.perChannelMomentaryLoudness();
+        const auto perChannel = readPerChannel (meter);
         ASSERT_EQ ((int) perChannel.size(), numChannels);
 
         if (expectedWeight > 0.0)
@@ -345,7 +346,10 @@ TEST (LoudnessMeasurementEngine, WeightsSetFromAnotherThreadWhileProcessingAreAp
     int blocks = 0;
     bool allPlausible = true;
 
-    while (blocks < 2000 || writes.load() < 1000)
+    // A writer the scheduler starves fails the test after a while rather than hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+
+    while ((blocks < 2000 || writes.load() < 1000) && std::chrono::steady_clock::now() < deadline)
     {
         forEachBlock (noise, 64, [&] (juce::AudioBuffer<float>& block) {
             meter.process (block);
@@ -357,6 +361,7 @@ TEST (LoudnessMeasurementEngine, WeightsSetFromAnotherThreadWhileProcessingAreAp
 
     stop = true;
     writer.join();
+    EXPECT_GE (writes.load(), 1000) << "the writer never got far enough";
     EXPECT_TRUE (allPlausible);
 
     // The final weights apply from the next block on.
@@ -435,7 +440,7 @@ TEST (LoudnessMeasurementEngine, ResetClearsTheMeasurementAndTheHistory)
     EXPECT_EQ (meter.getSamplesSinceLastUpdate(), 0);
     EXPECT_EQ (history.getNumEntries(), (size_t) 0);
 
-    for (auto value : meter.perChannelMomentaryLoudness())
+    for (auto value : readPerChannel (meter))
         EXPECT_EQ (value, noValue);
 
     // From here on it measures as a new engine does.
@@ -447,6 +452,6 @@ TEST (LoudnessMeasurementEngine, ResetClearsTheMeasurementAndTheHistory)
     feed (fresh, next, 480);
 
     expectSameReading (read (meter), read (fresh));
-    EXPECT_EQ (meter.perChannelMomentaryLoudness(), fresh.perChannelMomentaryLoudness());
+    EXPECT_EQ (readPerChannel (meter), readPerChannel (fresh));
     EXPECT_EQ (history.getNumEntries(), (size_t) 80);
 }

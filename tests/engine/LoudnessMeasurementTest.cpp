@@ -133,6 +133,12 @@ struct FullScaleToneCase
     int numChannels; // the tone is in channel 0; any other channel is silent
 };
 
+// Failures name the case rather than dumping its bytes.
+void PrintTo (const FullScaleToneCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class LoudnessMeasurementFullScaleTone : public ::testing::TestWithParam<FullScaleToneCase>
 {
 };

@@ -32,6 +32,12 @@ const PeerCase peerCases[] = {
       { Channel::left, Channel::right, Channel::centre, Channel::leftSurround, Channel::rightSurround, Channel::unused } },
 };
 
+// Failures name the case rather than dumping its bytes.
+void PrintTo (const PeerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class LoudnessMeasurementPeer : public ::testing::TestWithParam<PeerCase>
 {
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace ProcessorTest;
 
 namespace
@@ -195,4 +198,64 @@ TEST_F (GainModel, MutedChannelsAreSilentForTheMeters)
     runSeconds (1.0);
 
     EXPECT_LT (processor->getMomentaryLoudness(), -100.0f);
+}
+
+// Resets from the message thread (the reset pulse, the sync group) meet blocks at any moment.
+// While a reset rewrites gainAtReset and the ramp's start, a block must not store its own ramp end
+// over them: the output of a constant input must always lie between the two adjustment gains in
+// use, never beyond (a block that kept the old ramp end would start the next one at g^2 / g0).
+TEST (GainModelUnderResets, ResetsFromTheMessageThreadNeverGiveAWrongGainRamp)
+{
+    auto processor = makeProcessor (twoChannels);
+    processor->prepareToPlay (rate, 64);
+
+    const float low = decibelsToGain (-12.0), high = decibelsToGain (12.0);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> outside { 0 };
+    std::atomic<float> worst { 1.0f };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer audioMidi;
+
+        while (! stop.load())
+        {
+            buffer.clear();
+
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, 64);
+
+            processor->processBlock (buffer, audioMidi);
+
+            for (int i = 0; i < 64; ++i)
+            {
+                const float gain = buffer.getSample (0, i);
+
+                if (gain < low * 0.999f || gain > high * 1.001f)
+                {
+                    ++outside;
+                    worst = gain;
+                }
+            }
+
+            ++blocks;
+        }
+    });
+
+    // Each reset takes over a gain that differs from the last one's, so every reset rewrites both
+    // values the blocks use.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+
+    for (int i = 0; juce::Time::getMillisecondCounterHiRes() < deadline; ++i)
+    {
+        setPlainValue (*processor->adjustmentGainParameter, i % 2 == 0 ? 12.0f : -12.0f);
+        processor->requestMeasurementReset();
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_EQ (outside.load(), 0) << "an output gain of " << worst.load();
 }

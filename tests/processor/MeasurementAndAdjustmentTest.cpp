@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace ProcessorTest;
 
@@ -112,6 +114,43 @@ TEST (MeasurementGetters, PerChannelMomentaryLoudnessCarriesTheGain)
     const auto& withGain = processor->getMomentaryLoudnessPerChannel();
     EXPECT_NEAR (withGain[0], withoutGain[0] + 6.0f, 1e-3f);
     EXPECT_NEAR (withGain[1], withoutGain[1] + 6.0f, 1e-3f);
+}
+
+// The editor reads the per-channel loudness 20 times a second while the audio thread measures; a
+// reader polling at full speed must only ever see values the engine published (ThreadSanitizer
+// checks that nothing is shared without synchronisation).
+TEST (MeasurementGetters, PerChannelMomentaryLoudnessCanBeReadWhileBlocksRun)
+{
+    auto processor = preparedStereo();
+    std::atomic<bool> audioDone { false };
+
+    std::thread audio ([&] {
+        runSine (*processor, 4.0, -23.0);
+        audioDone = true;
+    });
+
+    int reads = 0;
+    int implausible = 0;
+
+    while (! audioDone.load())
+    {
+        const auto& perChannel = processor->getMomentaryLoudnessPerChannel();
+
+        for (const float value : perChannel)
+            if (! (value == LoudnessMeasurement::noValue || (value > -60.0f && value < -20.0f)))
+                ++implausible;
+
+        ++reads;
+    }
+
+    audio.join();
+
+    EXPECT_GT (reads, 10);
+    EXPECT_EQ (implausible, 0);
+    const auto& last = processor->getMomentaryLoudnessPerChannel();
+    ASSERT_EQ (last.size(), 2u);
+    EXPECT_NEAR (last[0], -26.0f, 0.1f);
+    EXPECT_NEAR (last[1], -26.0f, 0.1f);
 }
 
 TEST (MeasurementGetters, ResetTakesOverTheGainAndMarksSyncGroupResets)

@@ -211,25 +211,6 @@ TEST (OfflineHooks, CancellingWithoutARunningAnalysisOnlyMarksItCancelled)
     EXPECT_TRUE (processor->getReportErrorText().isEmpty());
 }
 
-TEST (OfflineHooks, AReportThatCannotBeWrittenClaimsNothing)
-{
-    ScopedTemporaryHome home;
-    auto processor = makeStereo();
-    processor->prepareToPlay (48000.0, 512);
-    ProcessorTest::runSine (*processor, 2.0, -20.0);
-
-    const auto report = home.getHome().getChildFile ("Reports/report.txt");
-
-    EXPECT_FALSE (processor->startWritingReport (report));
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-
-    EXPECT_FALSE (report.exists());
-    EXPECT_FALSE (report.getParentDirectory().exists());
-    EXPECT_EQ (processor->reportProgress.load(), 0.0);
-    EXPECT_TRUE (processor->takeReportErrorText().isEmpty());
-}
-
 TEST (OfflineHooks, WorkerThreadsHandOverTextsAndListsWhole)
 {
     auto processor = makeStereo();

@@ -1,3 +1,4 @@
+#include "processor/ParameterGestures.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
 #include "processor/SyncGroupTable.h"
@@ -19,11 +20,20 @@ struct GestureCounter : juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged && details.parameterInfoChanged)
+            ++displayUpdates;
+    }
 
     int totalBegins() const { return sum (begins); }
     int totalEnds() const { return sum (ends); }
-    void clear() { begins.fill (0); ends.fill (0); }
+    void clear()
+    {
+        begins.fill (0);
+        ends.fill (0);
+        displayUpdates = 0;
+    }
 
     static int sum (const std::array<int, 32>& counts)
     {
@@ -35,6 +45,7 @@ struct GestureCounter : juce::AudioProcessorListener
 
     std::array<int, 32> begins {};
     std::array<int, 32> ends {};
+    int displayUpdates = 0;
 };
 
 /** A stereo processor at 48 kHz in a fresh home folder (its own settings file), its timer driven
@@ -211,6 +222,8 @@ TEST_F (ProcessorTimer, TruePeakLimitFollowsToleranceAndOversampling)
         const double errorWithout = processor->getMaxTruePeakError();
         EXPECT_GT (errorWithout, errorAt4x) << "no oversampling reads lower than 4x";
         EXPECT_DOUBLE_EQ (processor->getTruePeakLimit(), c.automatic ? -errorWithout : c.tolerance);
+        // The factor changes when the creator thread has built the new oversampler.
+        ASSERT_TRUE (processor->getTruePeakMeter().waitUntilReady (10000));
         EXPECT_EQ (processor->getTruePeakMeter().getOversamplingFactor(), 1.0);
     }
 }
@@ -623,3 +636,61 @@ TEST_F (ProcessorTimer, SyncGroupParameterJoinsAndLeaves)
     EXPECT_EQ (processor->synchroniser.getSyncGroup(), 0);
 }
 } // namespace
+
+//==============================================================================
+// Hosts may record every gesture as an undo step, so a state or preset load sends one only for a
+// parameter whose value really changes; the helper compares the value as the parameter's range
+// snaps it.
+TEST_F (ProcessorTimer, StateAndPresetLoadsSendGesturesOnlyForParametersThatChange)
+{
+    GestureCounter gestures;
+    processor->addListener (&gestures);
+
+    // The state the processor is in, applied again: nothing changes.
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_EQ (gestures.totalBegins() + gestures.totalEnds(), 0) << "own state";
+
+    // The same preset twice: only the first load may change anything.
+    const auto* preset = processor->getPreset (processor->getNumPresets() - 1);
+    ASSERT_NE (preset, nullptr);
+    processor->loadStateXml (preset, 1);
+    gestures.clear();
+    processor->loadStateXml (preset, 1);
+    EXPECT_EQ (gestures.totalBegins() + gestures.totalEnds(), 0) << "preset again";
+
+    // One changed parameter: one gesture, around its change alone.
+    auto changed = processor->createStateXml ({}, true);
+    changed.setAttribute ("pauseLoudnessMeasurement", processor->pauseParameter->get() ? 0 : 1);
+    processor->loadStateXml (&changed, 0);
+    const int pause = processor->pauseParameter->getParameterIndex();
+    EXPECT_EQ (gestures.begins[(size_t) pause], 1);
+    EXPECT_EQ (gestures.ends[(size_t) pause], 1);
+    EXPECT_EQ (gestures.totalBegins(), 1);
+
+    // A target the parameter's 0.1 steps snap to its current value is no change either.
+    gestures.clear();
+    const float target = processor->adjustmentTargetParameter->get();
+    EXPECT_FALSE (ParameterGestures::setWithGesture (processor->adjustmentTargetParameter, target + 0.01f));
+    EXPECT_TRUE (ParameterGestures::setWithGesture (processor->adjustmentTargetParameter, target - 1.0f));
+    EXPECT_EQ (gestures.totalBegins(), 1);
+    EXPECT_EQ (gestures.totalEnds(), 1);
+
+    processor->removeListener (&gestures);
+}
+
+TEST_F (ProcessorTimer, APresetSelectionTellsTheHostToRefreshItsDisplay)
+{
+    GestureCounter listener;
+    processor->addListener (&listener);
+
+    processor->setCurrentPresetIndex ((processor->getCurrentPresetIndex() + 1) % processor->getNumPresets());
+    tick();
+    EXPECT_EQ (listener.displayUpdates, 1);
+
+    tick();
+    EXPECT_EQ (listener.displayUpdates, 1) << "nothing new was selected";
+
+    processor->removeListener (&listener);
+}

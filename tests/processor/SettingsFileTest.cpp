@@ -1,9 +1,11 @@
 #include "processor/PresetTestSupport.h"
+#include "processor/ProgramSettingsFile.h"
 #include "processor/ProcessorTestSupport.h"
 #include "processor/SyncGroupTable.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -349,4 +351,81 @@ TEST (SettingsFile, WithoutAHomeFolderNothingIsReadOrWritten)
     EXPECT_TRUE (processor->settingsFile.getBoolValue ("showTooltip", true));
     EXPECT_TRUE (processor->showTooltip);
     EXPECT_FALSE (home.getHome().exists());
+}
+
+//==============================================================================
+// Two processes (two hosts, or a host and the standalone program) that save the settings file in
+// the same instant must not lose each other's keys: each read-merge-write holds an inter-process
+// lock. The second process is this test program again, running only the writer below.
+namespace
+{
+constexpr const char* secondProcessVariable = "ORVELON_SETTINGS_FILE_OF_SECOND_PROCESS";
+constexpr int keysPerProcess = 150;
+
+bool waitForFile (const juce::File& file)
+{
+    for (int i = 0; i < 2000 && ! file.exists(); ++i)
+        juce::Thread::sleep (5);
+
+    return file.exists();
+}
+
+/** Saves one key after the other. A save that found the other process holding the file for too
+    long keeps its change for the next save, or for the one the destructor makes. */
+void saveKeys (ProgramSettingsFile& settings, const juce::String& prefix)
+{
+    for (int i = 0; i < keysPerProcess; ++i)
+        settings.setValue (prefix + juce::String (i), i);
+}
+} // namespace
+
+TEST (SettingsFileSecondProcess, SavesItsKeysWhenStartedByTheTwoProcessTest)
+{
+    const char* path = std::getenv (secondProcessVariable);
+
+    if (path == nullptr)
+        GTEST_SKIP() << "only runs as the second process of SettingsFile.TwoProcessesSavingAtOnceKeepEveryKey";
+
+    const juce::File file (juce::String::fromUTF8 (path));
+    ProgramSettingsFile settings (file);
+    ASSERT_TRUE (file.getSiblingFile ("ready").create());
+    ASSERT_TRUE (waitForFile (file.getSiblingFile ("go")));
+    saveKeys (settings, "second");
+}
+
+TEST (SettingsFile, TwoProcessesSavingAtOnceKeepEveryKey)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("orvelon-settings-two-processes", "", false);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Orvelon settings.xml");
+
+    ::setenv (secondProcessVariable, file.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess second;
+    const bool started = second.start (
+        juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                            "--gtest_filter=SettingsFileSecondProcess.*" });
+    ::unsetenv (secondProcessVariable);
+    ASSERT_TRUE (started);
+
+    {
+        ProgramSettingsFile settings (file);
+        ASSERT_TRUE (waitForFile (folder.getChildFile ("ready")));
+        ASSERT_TRUE (folder.getChildFile ("go").create());
+        saveKeys (settings, "first");
+    }
+
+    const auto output = second.readAllProcessOutput();
+    EXPECT_EQ (second.getExitCode(), 0u) << output;
+
+    const auto values = readSettingsFile (file);
+    int missing = 0;
+
+    for (int i = 0; i < keysPerProcess; ++i)
+        for (const char* prefix : { "first", "second" })
+            if (values.count (prefix + juce::String (i)) == 0)
+                ++missing;
+
+    EXPECT_EQ (missing, 0);
+    folder.deleteRecursively();
 }

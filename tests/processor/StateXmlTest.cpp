@@ -897,9 +897,8 @@ TEST (StateXmlDamage, HostChunksThatAreNotOurStateChangeNothing)
     const auto validText =
         valid->createStateXml ({}, true).toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 
-    juce::String nested;
-    for (int i = 0; i < 200000; ++i)
-        nested << "<a>";
+    // Built in one go: appending to a juce::String copies it each time, which took minutes.
+    const auto nested = juce::String::repeatedString ("<a>", 200000);
 
     juce::String manyAttributes ("<OrvelonState applicationVersion=\"1.0.0\" editorWidth=\"500\"");
     for (int i = 0; i < StateXmlText::maximumAttributes + 10; ++i)

@@ -640,3 +640,36 @@ TEST (SyncGroupTable, EachPluginBuildKeepsItsOwnTable)
         dlclose (library);
     }
 }
+
+//==============================================================================
+// The stamps order what members publish. Taken from the wall clock, a clock set back would make
+// every new stamp look older than those already seen, and two publications in one millisecond
+// would look like one: the default stamps come from a monotonic clock and always increase.
+TEST (SyncGroupStamps, PublicationsInQuickSuccessionAllReachTheOtherMembers)
+{
+    constexpr int group = 29;
+    ASSERT_EQ (table().getNumberOfMembers (group), 0);
+    Synchroniser::setClock ({});
+
+    auto previous = Synchroniser::now();
+
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto stamp = Synchroniser::now();
+        ASSERT_GT (stamp, previous);
+        previous = stamp;
+    }
+
+    Member a, b;
+    a.join (group);
+    b.join (group);
+    warmUp ({ &a, &b });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE (i);
+        a.pause (i % 2 == 0);
+        b.sync().timerCallback();
+        EXPECT_EQ (b.paused(), i % 2 == 0);
+    }
+}

@@ -29,7 +29,9 @@ TEST (TruePeakAlignment, EntriesGetThePeaksOfTheirOwnStepOnceTheMeterIsReady)
         for (juce::int64 start = 0; start < total; start += blockSize)
         {
             if (start == head)
+            {
                 EXPECT_TRUE (processor->getTruePeakMeter().waitUntilReady (10000));
+            }
 
             const int length = (int) std::min<juce::int64> (blockSize, total - start);
             buffer.setSize (2, length, false, false, true);

@@ -8,7 +8,9 @@ namespace Vst2
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -257,22 +259,33 @@ TEST (Vst2Host, TheSurroundBuildUsesTheInterfaceSpeakerNumbers)
 
 TEST (Vst2Host, LoadingAndUnloadingRepeatedlyLeavesNoThreadsBehind)
 {
-    // A stopped thread may take a moment to leave the process list; threads of earlier tests may
-    // still be leaving too, so fewer threads than before count as none left behind.
-    const auto settledThreadCount = [] (int limit)
-    {
-        int count = countThreadsOfThisProcess();
+    // Thread identities rather than a count: a sanitizer runs threads of its own, and starts its
+    // helper with the first thread of the process. One thread started and ended here first lets
+    // every such helper exist before the threads are taken down.
+    std::thread ([] {}).join();
 
-        for (int attempt = 0; attempt < 200 && count > limit; ++attempt)
+    // A stopped thread may take a moment to leave the process list; threads of earlier tests may
+    // still be leaving too, so only a thread that was not there before counts as left behind.
+    const auto threadsLeftBehind = [] (const std::vector<int>& before)
+    {
+        std::vector<int> added;
+
+        for (int attempt = 0; attempt < 200; ++attempt)
         {
+            const auto now = threadsOfThisProcess();
+            added.clear();
+            std::set_difference (now.begin(), now.end(), before.begin(), before.end(), std::back_inserter (added));
+
+            if (added.empty())
+                break;
+
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            count = countThreadsOfThisProcess();
         }
 
-        return count;
+        return added;
     };
 
-    const int before = countThreadsOfThisProcess();
+    const auto before = threadsOfThisProcess();
 
     for (int round = 0; round < 3; ++round)
     {
@@ -299,6 +312,89 @@ TEST (Vst2Host, LoadingAndUnloadingRepeatedlyLeavesNoThreadsBehind)
             second.reset();
         }
 
-        EXPECT_LE (settledThreadCount (before), before);
+        EXPECT_EQ (threadsLeftBehind (before), std::vector<int>());
+    }
+}
+
+//==============================================================================
+// FST leaves placeholder numbers (100000 and up, flags 0) for constants it has not confirmed; the
+// generated headers declare the interface's numbers for every one JUCE's wrapper uses, or hosts
+// and the plug-ins would talk past each other.
+TEST (Vst2Host, TheConstantsTheWrapperUsesCarryTheInterfaceNumbers)
+{
+    const std::pair<const char*, std::pair<long, long>> constants[] = {
+        { "effSetBypass", { effSetBypass, 44 } },
+        { "effGetTailSize", { effGetTailSize, 52 } },
+        { "effKeysRequired", { effKeysRequired, 57 } },
+        { "effGetNumMidiInputChannels", { effGetNumMidiInputChannels, 78 } },
+        { "effGetNumMidiOutputChannels", { effGetNumMidiOutputChannels, 79 } },
+        { "audioMasterIOChanged", { audioMasterIOChanged, 13 } },
+        { "audioMasterVendorSpecific", { audioMasterVendorSpecific, 35 } },
+        { "audioMasterUpdateDisplay", { audioMasterUpdateDisplay, 42 } },
+        { "kVstPinIsActive", { kVstPinIsActive, 1 } },
+        { "kVstPinIsStereo", { kVstPinIsStereo, 2 } },
+        { "kVstPinUseSpeaker", { kVstPinUseSpeaker, 4 } },
+        { "kVstSmpte24fps", { kVstSmpte24fps, 0 } },
+        { "kVstSmpte25fps", { kVstSmpte25fps, 1 } },
+        { "kVstSmpte2997fps", { kVstSmpte2997fps, 2 } },
+        { "kVstSmpte30fps", { kVstSmpte30fps, 3 } },
+        { "kVstSmpte2997dfps", { kVstSmpte2997dfps, 4 } },
+        { "kVstSmpte30dfps", { kVstSmpte30dfps, 5 } },
+        { "kVstSmpteFilm16mm", { kVstSmpteFilm16mm, 6 } },
+        { "kVstSmpteFilm35mm", { kVstSmpteFilm35mm, 7 } },
+        { "kVstSmpte239fps", { kVstSmpte239fps, 10 } },
+        { "kVstSmpte249fps", { kVstSmpte249fps, 11 } },
+        { "kVstSmpte599fps", { kVstSmpte599fps, 12 } },
+        { "kVstSmpte60fps", { kVstSmpte60fps, 13 } },
+    };
+
+    for (const auto& [name, values] : constants)
+        EXPECT_EQ (values.first, values.second) << name;
+}
+
+// Asked with the interface's own numbers, as a real host asks: the pins are active, carry a valid
+// arrangement, and the first of each pair is marked stereo; the tail size is answered (none).
+TEST (Vst2Host, PinsAreActiveAndPairedAndTheTailSizeIsAnswered)
+{
+    constexpr int active = 1, stereo = 2, useSpeaker = 4;
+    constexpr int getInputProperties = 33, getOutputProperties = 34, getTailSize = 52;
+
+    struct Case
+    {
+        const char* path;
+        std::vector<int> flags;
+    };
+
+    const Case cases[] = {
+        { ORVELON_PLUGIN_1CH, { active | useSpeaker } },
+        { ORVELON_PLUGIN_2CH, { active | useSpeaker | stereo, active | useSpeaker } },
+        // L R C LFE Ls Rs: the left channels start the pairs.
+        { ORVELON_PLUGIN_6CH,
+          { active | useSpeaker | stereo, active | useSpeaker, active | useSpeaker, active | useSpeaker,
+            active | useSpeaker | stereo, active | useSpeaker } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        Vst2TestHost host (c.path);
+        ASSERT_TRUE (host.isLoaded()) << host.getError();
+        host.dispatch (effOpen);
+
+        for (int channel = 0; channel < static_cast<int> (c.flags.size()); ++channel)
+        {
+            SCOPED_TRACE (channel);
+
+            for (const int opcode : { getInputProperties, getOutputProperties })
+            {
+                PinPropertiesAsHostsAllocateThem pin {};
+                ASSERT_EQ (host.dispatch (opcode, channel, 0, &pin), 1);
+                EXPECT_EQ (pin.properties.flags, c.flags[(size_t) channel]);
+            }
+        }
+
+        host.dispatch (effMainsChanged, 0, 1);
+        EXPECT_EQ (host.dispatch (getTailSize), 0) << "a meter has no tail";
+        host.close();
     }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #if ! defined(ORVELON_PLUGIN_2CH)
 #error "The plug-in paths must be defined"
 #endif
@@ -86,5 +89,87 @@ TEST (Vst2HostState, AChunkWithAnotherRootOrRandomBytesChangesNothing)
         EXPECT_EQ (getChunk (host), before);
     }
 
+    host.close();
+}
+
+//==============================================================================
+namespace
+{
+constexpr int automateCallback = 0;        // audioMasterAutomate
+constexpr int updateDisplayCallback = 42; // audioMasterUpdateDisplay
+constexpr int pauseIndex = 1;
+
+juce::MemoryBlock chunkWith (const char* attribute, const juce::var& value)
+{
+    juce::XmlElement state ("OrvelonState");
+    state.setAttribute (attribute, value.toString());
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (state, chunk);
+    return chunk;
+}
+
+bool waitForCall (const Vst2TestHost& host, size_t since, int opcode)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+    for (;;)
+    {
+        for (const auto& call : host.getCallsSince (since))
+            if (call.opcode == opcode)
+                return true;
+
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+} // namespace
+
+// The host calls effSetChunk on a thread of its own while the plug-in's message thread runs the
+// processor's timer: the state is applied on the message thread, so the timer never meets it half
+// applied. The parameter changes it makes reach the host from there, and the chunk is in force
+// when the call returns.
+TEST (Vst2HostState, AChunkIsAppliedOnThePlugInsMessageThreadBeforeTheCallReturns)
+{
+    Vst2TestHost host (ORVELON_PLUGIN_2CH);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    host.dispatch (openOpcode);
+    ASSERT_EQ (host.getParameter (pauseIndex), 0.0f);
+
+    const auto since = host.getNumCalls();
+    setChunk (host, chunkWith ("pauseLoudnessMeasurement", 1));
+    EXPECT_EQ (host.getParameter (pauseIndex), 1.0f);
+
+    int automations = 0;
+
+    for (const auto& call : host.getCallsSince (since))
+    {
+        if (call.opcode == automateCallback && call.index == pauseIndex)
+        {
+            ++automations;
+            EXPECT_NE (call.thread, std::this_thread::get_id()) << "applied on the host's thread";
+        }
+    }
+
+    EXPECT_EQ (automations, 1);
+    const auto saved = getChunk (host);
+    const auto savedState = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (savedState, nullptr);
+    EXPECT_TRUE (savedState->getBoolAttribute ("pauseLoudnessMeasurement"));
+    host.close();
+}
+
+// Where the plug-in changes what a host shows of it, the host hears so with the interface's own
+// opcode (audioMasterUpdateDisplay, 42): here a new floating-window state that a chunk brings.
+TEST (Vst2HostState, TheHostIsAskedToRefreshItsDisplayWithTheInterfaceOpcode)
+{
+    Vst2TestHost host (ORVELON_PLUGIN_2CH);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    host.dispatch (openOpcode);
+
+    const auto since = host.getNumCalls();
+    setChunk (host, chunkWith ("floatingSettingsWindowState", "10 20 300 400"));
+    EXPECT_TRUE (waitForCall (host, since, updateDisplayCallback));
     host.close();
 }

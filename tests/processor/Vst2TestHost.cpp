@@ -8,6 +8,8 @@ namespace Vst2
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -139,7 +141,7 @@ std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index
     if (host != nullptr)
     {
         const std::lock_guard<std::mutex> lock (host->callsLock);
-        host->calls.push_back ({ opcode, index });
+        host->calls.push_back ({ opcode, index, std::this_thread::get_id() });
     }
 
     switch (opcode)
@@ -166,18 +168,19 @@ std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index
     }
 }
 
-int countThreadsOfThisProcess()
+std::vector<int> threadsOfThisProcess()
 {
-    int count = 0;
+    std::vector<int> threads;
 
     if (auto* folder = opendir ("/proc/self/task"))
     {
         while (auto* entry = readdir (folder))
             if (entry->d_name[0] != '.')
-                ++count;
+                threads.push_back (std::atoi (entry->d_name));
 
         closedir (folder);
     }
 
-    return count;
+    std::sort (threads.begin(), threads.end());
+    return threads;
 }

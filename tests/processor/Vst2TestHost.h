@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // FST's declarations live in namespace Vst2 here, as in JUCE's wrapper, so that the entry point
@@ -57,11 +58,13 @@ public:
     std::atomic<int> requestedWindowWidth { 0 };
     std::atomic<int> requestedWindowHeight { 0 };
 
-    /** Host callbacks from the plug-in that a test may look at: opcode and index. */
+    /** Host callbacks from the plug-in that a test may look at: opcode, index and the thread that
+        made the call. */
     struct Call
     {
         int opcode;
         int index;
+        std::thread::id thread;
     };
     std::vector<Call> getCallsSince (size_t first) const;
     size_t getNumCalls() const;
@@ -78,5 +81,5 @@ private:
     std::vector<Call> calls;
 };
 
-/** Number of threads of this process (from /proc/self/task). */
-int countThreadsOfThisProcess();
+/** Thread ids (from /proc/self/task) of the threads of this process. */
+std::vector<int> threadsOfThisProcess();

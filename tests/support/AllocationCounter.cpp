@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <new>
 
+#include <pthread.h>
+
 namespace
 {
 thread_local bool counting = false;
 thread_local size_t allocations = 0;
+thread_local size_t threadsStarted = 0;
 
 inline void noteAllocation() noexcept
 {
@@ -37,6 +40,16 @@ void* __wrap_realloc (void* pointer, size_t size)
 {
     noteAllocation();
     return __real_realloc (pointer, size);
+}
+
+int __real_pthread_create (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
+
+int __wrap_pthread_create (pthread_t* thread, const pthread_attr_t* attributes, void* (*start) (void*), void* argument)
+{
+    if (counting)
+        ++threadsStarted;
+
+    return __real_pthread_create (thread, attributes, start, argument);
 }
 }
 
@@ -72,7 +85,7 @@ void operator delete (void* p, size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, size_t) noexcept { std::free (p); }
 
 ScopedAllocationCounter::ScopedAllocationCounter()
-    : countAtStart (allocations), wasCounting (counting)
+    : countAtStart (allocations), threadStartsAtStart (threadsStarted), wasCounting (counting)
 {
     counting = true;
 }
@@ -85,4 +98,9 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 size_t ScopedAllocationCounter::count() const noexcept
 {
     return allocations - countAtStart;
+}
+
+size_t ScopedAllocationCounter::threadStarts() const noexcept
+{
+    return threadsStarted - threadStartsAtStart;
 }

@@ -13,10 +13,14 @@ public:
 
     size_t count() const noexcept;
 
+    /** Threads started on the calling thread meanwhile (pthread_create, also wrapped). */
+    size_t threadStarts() const noexcept;
+
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
 private:
     size_t countAtStart;
+    size_t threadStartsAtStart;
     bool wasCounting;
 };

@@ -433,6 +433,16 @@ LoudnessReading read (const LoudnessMeasurement& meter)
              meter.getLoudnessRangeEnd(),    meter.elapsedSeconds() };
 }
 
+std::vector<float> readPerChannel (const LoudnessMeasurement& meter)
+{
+    std::vector<float> values;
+
+    for (int c = 0; c < meter.getNumPublishedChannels(); ++c)
+        values.push_back (meter.getMomentaryLoudnessOfChannel (c));
+
+    return values;
+}
+
 LoudnessReading measure (const Signal& signal, int blockSize)
 {
     LoudnessMeasurement meter;

@@ -142,6 +142,9 @@ struct LoudnessReading
 
 LoudnessReading read (const LoudnessMeasurement& meter);
 
+/** The per-channel momentary loudness the engine publishes, one value per published channel. */
+std::vector<float> readPerChannel (const LoudnessMeasurement& meter);
+
 /** A fresh engine, prepared for the signal's channels and rate with `blockSize`, fed in blocks of
     `blockSize`, then read. */
 LoudnessReading measure (const Signal& signal, int blockSize = 512);
