@@ -1,5 +1,7 @@
 #include "editor/LightArrowButton.h"
 
+#include "editor/ButtonIcons.h"
+
 LightArrowButton::LightArrowButton (int arrowDirection) : juce::Button ("undoRedoButton"), direction (arrowDirection)
 {
 }
@@ -27,27 +29,16 @@ juce::Path LightArrowButton::getArrowPath (bool isButtonDown) const
     if (direction == 1)
         arrow.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f));
 
-    const auto width = static_cast<float> (getWidth());
-    const auto height = static_cast<float> (getHeight());
-    arrow.applyTransform (
-        arrow.getTransformToScaleToFit (0.0f, 0.0f, width * 0.9f, height * 0.9f, true, juce::Justification::centred));
+    arrow = ButtonIcons::fittedAndCentred (arrow, static_cast<float> (getWidth()), static_cast<float> (getHeight()));
 
-    const auto bounds = arrow.getBounds();
-    arrow.applyTransform (juce::AffineTransform::translation ((width - bounds.getWidth()) / 2.0f - bounds.getX(),
-                                                              (height - bounds.getHeight()) / 2.0f - bounds.getY()
-                                                                  + (isButtonDown ? 1.0f : 0.0f)));
+    if (isButtonDown)
+        arrow.applyTransform (juce::AffineTransform::translation (0.0f, 1.0f));
+
     return arrow;
 }
 
 void LightArrowButton::paintButton (juce::Graphics& g, bool isMouseOverButton, bool isButtonDown)
 {
-    auto colour = arrowColour;
-
-    if (! isEnabled())
-        colour = colour.withAlpha (0.5f);
-    else if (isMouseOverButton)
-        colour = colour.brighter (1.2f);
-
-    g.setColour (colour);
+    g.setColour (ButtonIcons::iconColour (arrowColour, isEnabled(), isMouseOverButton));
     g.fillPath (getArrowPath (isButtonDown));
 }

@@ -1,4 +1,5 @@
 #include "processor/TessaroAudioProcessor.h"
+#include "editor/TessaroAudioProcessorEditor.h"
 
 #include "processor/ProcessorFactory.h"
 #include "processor/StateAttributes.h"
@@ -142,12 +143,12 @@ void TessaroAudioProcessor::reset()
 
 juce::AudioProcessorEditor* TessaroAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new TessaroAudioProcessorEditor (*this);
 }
 
 bool TessaroAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 int TessaroAudioProcessor::getNumPrograms()

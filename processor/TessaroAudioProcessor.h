@@ -79,7 +79,7 @@ public:
     bool producesMidi() const override;
     void reset() override;
 
-    /** No editor yet: hasEditor is false and createEditor returns nullptr. */
+    /** A new TessaroAudioProcessorEditor, owned by the caller. [message thread] */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

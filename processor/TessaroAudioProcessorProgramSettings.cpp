@@ -1,3 +1,4 @@
+#include "processor/InterfaceSize.h"
 #include "processor/TessaroAudioProcessor.h"
 
 // The processor's side of the program-wide settings file: what it reads at construction. The
@@ -43,8 +44,8 @@ void TessaroAudioProcessor::readProgramWideSettings()
     };
 
     // A size that is no number or not finite keeps the default; the View tab offers 50 to 400 %.
-    interfaceSizeInPercent = static_cast<float> (
-        juce::jlimit (50.0, 400.0, settingsFile.getDoubleValue ("interfaceSizeInPercent", interfaceSizeInPercent)));
+    interfaceSizeInPercent = InterfaceSize::sanitisePercent (
+        static_cast<float> (settingsFile.getDoubleValue ("interfaceSizeInPercent", interfaceSizeInPercent)));
     lastInterfaceSizeInPercent = interfaceSizeInPercent;
     // Every editor of the process follows one size.
     SyncGroupTable::getInstance().interfaceSizeInPercent = interfaceSizeInPercent;

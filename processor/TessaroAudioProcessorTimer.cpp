@@ -1,3 +1,4 @@
+#include "processor/InterfaceSize.h"
 #include "processor/TessaroAudioProcessor.h"
 
 #include "processor/ParameterGestures.h"
@@ -382,6 +383,9 @@ void TessaroAudioProcessor::timerCallback()
     // One interface size for every editor of the process.
     float& sharedInterfaceSize = synchroniser.getSharedInterfaceSize();
 
+    // A size of 0, a negative one or NaN would reach a division in every editor of the process.
+    interfaceSizeInPercent = InterfaceSize::sanitisePercent (interfaceSizeInPercent);
+
     if (interfaceSizeInPercent != lastInterfaceSizeInPercent)
     {
         lastInterfaceSizeInPercent = interfaceSizeInPercent;
@@ -391,7 +395,7 @@ void TessaroAudioProcessor::timerCallback()
     else if (sharedInterfaceSize != interfaceSizeInPercent)
     {
         // Adopted; the next tick stores it as this instance's own change.
-        interfaceSizeInPercent = sharedInterfaceSize;
+        interfaceSizeInPercent = InterfaceSize::sanitisePercent (sharedInterfaceSize);
     }
 
     storeBoolIfChanged ("showOfflineAnalysisConfirmation", showOfflineAnalysisConfirmation,

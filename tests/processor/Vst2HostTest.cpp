@@ -1,3 +1,4 @@
+#include "Vst2PluginPaths.h"
 #include "Vst2TestHost.h"
 
 namespace Vst2
@@ -15,11 +16,6 @@ namespace Vst2
 #include <thread>
 #include <vector>
 
-// The paths of the four built plug-ins come from CMake.
-#if ! defined(ORVELON_PLUGIN_1CH) || ! defined(ORVELON_PLUGIN_2CH) || ! defined(ORVELON_PLUGIN_6CH) \
-    || ! defined(ORVELON_PLUGIN_10CH)
-#error "The plug-in paths must be defined"
-#endif
 
 using namespace Vst2;
 

@@ -10,6 +10,7 @@ namespace Vst2
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace Vst2;
@@ -131,7 +132,8 @@ size_t Vst2TestHost::getNumCalls() const
     return calls.size();
 }
 
-std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index, std::intptr_t, void*, float)
+std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index, std::intptr_t value, void* ptr,
+                                          float)
 {
     auto* host =
         effect != nullptr && effect->user != nullptr ? static_cast<Vst2TestHost*> (effect->user) : hostBeingLoaded;
@@ -152,6 +154,15 @@ std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index
             return host != nullptr ? host->blockSize : 0;
         case audioMasterGetCurrentProcessLevel:
             return kVstProcessLevelRealtime;
+        case audioMasterCanDo:
+            // The one capability this host offers: it resizes the editor's window on request.
+            return ptr != nullptr && std::strcmp (static_cast<const char*> (ptr), "sizeWindow") == 0 ? 1 : 0;
+        case audioMasterSizeWindow:
+            if (host == nullptr)
+                return 0;
+            host->requestedWindowWidth = index;
+            host->requestedWindowHeight = static_cast<int> (value);
+            return 1;
         default:
             return 0; // no time info, no other services
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -51,6 +52,11 @@ public:
     /** Sample rate and block size the host reports when asked. */
     double sampleRate = 48000.0;
     int blockSize = 512;
+
+    /** The editor size the plug-in last asked its window to take (audioMasterSizeWindow); 0 until
+        it asked. */
+    std::atomic<int> requestedWindowWidth { 0 };
+    std::atomic<int> requestedWindowHeight { 0 };
 
     /** Host callbacks from the plug-in that a test may look at: opcode, index and the thread that
         made the call. */

@@ -1,0 +1,293 @@
+#include "editor/GuiContainerLayout.h"
+
+#include <gtest/gtest.h>
+
+using GuiContainerLayout::Input;
+using GuiContainerLayout::Rect;
+
+namespace
+{
+/** The default settings with all six bars shown (the PSR/PLR caption with them) and a text width
+    that does not depend on the installed fonts. */
+Input allBarsShown()
+{
+    Input in;
+    in.showPsrBar = true;
+    in.showPlrBar = true;
+    in.psrBarVisible = true;
+    in.plrBarVisible = true;
+    in.minimumPsrNumericVisible = true;
+    in.truePeakTextWidth = [] (float) { return 50.0f; };
+    return in;
+}
+
+int left (const std::optional<GuiContainerLayout::BarPlace>& place)
+{
+    return place.has_value() ? place->bar.getX() : -1;
+}
+} // namespace
+
+TEST (GuiContainerLayout, DefaultGeometryAtTheDesignSize)
+{
+    const auto out = GuiContainerLayout::compute (allBarsShown());
+
+    EXPECT_EQ (out.adjustmentSection, Rect (986, 0, 89, 425));
+    EXPECT_EQ (out.barWidth, 42);
+    EXPECT_EQ (out.momentaryColumnWidth, 42);
+    EXPECT_EQ (out.gap, 8);
+    EXPECT_EQ (out.numericHeight, 37);
+    EXPECT_EQ (out.bottomMargin, 44);
+    EXPECT_EQ (out.historyGroup.graphBottom, 373);
+    EXPECT_EQ (out.historyGroup.historyHeight, 363);
+    EXPECT_EQ (out.historyGroup.graphTop, 10);
+
+    EXPECT_EQ (out.resetButton, Rect (12, 12, 50, 25));
+    EXPECT_EQ (out.pauseButton, Rect (68, 12, 50, 25));
+    EXPECT_FALSE (out.resetAndPauseInAdjustmentSection);
+    EXPECT_TRUE (out.bottomButtonsVisible);
+    EXPECT_EQ (out.helpButton, Rect (18, 397, 50, 25));
+    EXPECT_EQ (out.listButton, Rect (71, 397, 50, 25));
+    EXPECT_EQ (out.fileButton, Rect (124, 397, 50, 25));
+    EXPECT_EQ (out.reportButton.getRight(), 237);
+
+    // Right to left: PLR, PSR, M, S, LRA, I, each 42 wide, numbers in the row at 381.
+    EXPECT_EQ (out.plrBar->bar, Rect (893, 10, 42, 363));
+    EXPECT_EQ (out.plrBar->numeric, Rect (893, 381, 42, 37));
+    EXPECT_EQ (out.psrBar->topNumeric, Rect (843, 10, 42, 37));
+    EXPECT_EQ (left (out.psrBar), 843);
+    EXPECT_EQ (left (out.momentaryColumn), 793);
+    EXPECT_EQ (left (out.shortTermBar), 743);
+    EXPECT_EQ (out.shortTermBar->topNumeric, Rect (743, 10, 42, 37));
+    EXPECT_EQ (left (out.loudnessRangeBar), 693);
+    EXPECT_EQ (left (out.integratedBar), 643);
+    EXPECT_TRUE (out.integratedBar->topNumeric.isEmpty());
+
+    EXPECT_EQ (out.rightGrid, Rect (978, 10, 13, 363));
+    ASSERT_TRUE (out.psrPlrCaption.has_value());
+    EXPECT_EQ (*out.psrPlrCaption, Rect (943, 0, 35, 405));
+    EXPECT_EQ (out.middleGrid, Rect (635, 10, 308, 363));
+    ASSERT_TRUE (out.loudnessCaption.has_value());
+    EXPECT_EQ (*out.loudnessCaption, Rect (600, 0, 35, 405));
+    EXPECT_EQ (out.leftGrid, Rect (0, 10, 600, 363));
+    EXPECT_EQ (out.historyGroup.historyWidth, 600);
+    EXPECT_EQ (out.historyGroup.bounds, Rect (0, 10, 600, 415));
+
+    // "True Peak" (60 px: 1.2 x 50) left of "S_Max", font height 18.
+    EXPECT_EQ (out.truePeakFontHeight, 18);
+    EXPECT_EQ (out.truePeakCaption, Rect (677, 10, 60, 18));
+    EXPECT_EQ (out.truePeakValue, Rect (677, 28, 60, 18));
+
+    EXPECT_EQ (out.listViewerVisible, std::optional<bool> (false));
+    EXPECT_EQ (out.listViewer, std::optional<Rect> (Rect (0, 455, 986, 200)));
+    EXPECT_FALSE (out.listViewerEdgeVisible);
+    EXPECT_EQ (out.dialogs, Rect (0, 0, 1075, 455));
+}
+
+TEST (GuiContainerLayout, PsrAndPlrFirstMirrorsTheBarBlockAndSwapsTheCaptions)
+{
+    auto in = allBarsShown();
+    in.psrAndPlrFirst = true;
+    const auto out = GuiContainerLayout::compute (in);
+
+    EXPECT_EQ (left (out.psrBar), 643);
+    EXPECT_EQ (left (out.plrBar), 693);
+    EXPECT_EQ (left (out.integratedBar), 743);
+    EXPECT_EQ (left (out.loudnessRangeBar), 793);
+    EXPECT_EQ (left (out.shortTermBar), 843);
+    EXPECT_EQ (left (out.momentaryColumn), 893);
+    EXPECT_EQ (out.loudnessCaption->getX(), 943);
+    EXPECT_EQ (out.psrPlrCaption->getX(), 600);
+    EXPECT_EQ (out.leftGrid.getWidth(), 600);
+
+    // "PSR_Min" comes first now: the label sits left of the PSR bar, but not over the left caption.
+    EXPECT_EQ (out.truePeakCaption.getX(), static_cast<int> (600 - 66.0));
+}
+
+TEST (GuiContainerLayout, AnotherContentSizeMovesTheBlockWithTheRightEdge)
+{
+    // The interface size scales the content as a whole; the layout sees only the content size,
+    // here 1400 x 600 content pixels (the window at 150 % measures 2100 x 900).
+    auto in = allBarsShown();
+    in.width = 1400;
+    in.height = 600;
+    const auto out = GuiContainerLayout::compute (in);
+
+    EXPECT_EQ (out.adjustmentSection, Rect (1311, 0, 89, 570));
+    EXPECT_EQ (out.bottomMargin, 44);
+    EXPECT_EQ (out.historyGroup.graphBottom, 518);
+    EXPECT_EQ (left (out.plrBar), 1218);
+    EXPECT_EQ (left (out.integratedBar), 968);
+    EXPECT_EQ (out.loudnessCaption->getX(), 925);
+    EXPECT_EQ (*out.psrPlrCaption, Rect (1268, 0, 35, 550));
+    EXPECT_EQ (out.helpButton, Rect (18, 542, 50, 25));
+    EXPECT_EQ (out.plrBar->numeric.getY(), 570 - 44);
+}
+
+TEST (GuiContainerLayout, WidthsOfSectionBarsAndChannelColumn)
+{
+    const struct
+    {
+        const char* name;
+        int sectionSetting, barSetting, channels;
+        int section, bar, gap, momentary;
+    } cases[] = {
+        { "defaults", -89, -42, 1, 89, 42, 8, 42 },
+        { "smallest section closes it", -19, -42, 1, 0, 42, 8, 42 },
+        { "one more opens it", -20, -42, 1, 20, 42, 8, 42 },
+        { "ten channels", -89, -42, 10, 89, 42, 8, 40 },
+        { "no channel", -89, -42, 0, 89, 42, 8, 42 },
+        { "six channels", -89, -42, 6, 89, 42, 8, 42 },
+        { "narrow bars have no gap", -89, -4, 1, 89, 4, 0, 4 },
+        { "wide bars cap the gap", -89, -60, 1, 89, 60, 10, 60 },
+        { "more channels than pixels", -89, -5, 10, 89, 5, 1, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto in = allBarsShown();
+        in.adjustmentSectionWidthSetting = c.sectionSetting;
+        in.loudnessBarWidthSetting = c.barSetting;
+        in.numberOfChannels = c.channels;
+        const auto out = GuiContainerLayout::compute (in);
+
+        EXPECT_EQ (out.adjustmentSection.getWidth(), c.section);
+        EXPECT_EQ (out.barWidth, c.bar);
+        EXPECT_EQ (out.gap, c.gap);
+        EXPECT_EQ (out.momentaryColumnWidth, c.momentary);
+        EXPECT_EQ (out.momentaryColumn->bar.getWidth(), c.momentary);
+        EXPECT_EQ (out.shortTermBar->bar.getWidth(), c.bar);
+        EXPECT_EQ (out.rightGrid.getRight(), 1075 - c.section + 5);
+    }
+}
+
+TEST (GuiContainerLayout, ANarrowWindowMovesResetAndPauseIntoTheSection)
+{
+    auto in = allBarsShown();
+    in.width = 326; // 89 + 237: no room left for the button row
+    auto out = GuiContainerLayout::compute (in);
+
+    EXPECT_TRUE (out.resetAndPauseInAdjustmentSection);
+    EXPECT_FALSE (out.bottomButtonsVisible);
+    // E = 89 / 90 units, the section at x 237.
+    EXPECT_EQ (out.resetButton, Rect (248, 4, 72, 24));
+    EXPECT_EQ (out.pauseButton, Rect (248, 32, 72, 24));
+
+    in.width = 327;
+    out = GuiContainerLayout::compute (in);
+    EXPECT_FALSE (out.resetAndPauseInAdjustmentSection);
+    EXPECT_TRUE (out.bottomButtonsVisible);
+    EXPECT_EQ (out.resetButton, Rect (12, 12, 50, 25));
+
+    // A closed section never takes them.
+    in.width = 100;
+    in.adjustmentSectionWidthSetting = -19;
+    EXPECT_FALSE (GuiContainerLayout::compute (in).resetAndPauseInAdjustmentSection);
+}
+
+TEST (GuiContainerLayout, HiddenDisplaysAndCaptionsTakeNoRoom)
+{
+    auto in = allBarsShown();
+    in.showMomentaryLoudnessBar = in.momentaryColumnVisible = false;
+    in.showLoudnessRangeBar = in.loudnessRangeBarVisible = false;
+    auto out = GuiContainerLayout::compute (in);
+
+    EXPECT_FALSE (out.momentaryColumn.has_value());
+    EXPECT_FALSE (out.loudnessRangeBar.has_value());
+    EXPECT_EQ (left (out.shortTermBar), 793);
+    EXPECT_EQ (left (out.integratedBar), 743);
+    EXPECT_EQ (out.loudnessCaption->getX(), 700);
+
+    // No loudness history or bar: the loudness caption goes, the grid reaches the bars.
+    in = allBarsShown();
+    in.showIntegratedLoudnessHistory = in.showLoudnessRangeHistory = in.showShortTermLoudnessHistory = false;
+    in.showMomentaryLoudnessHistory = false;
+    in.showIntegratedLoudnessBar = in.showLoudnessRangeBar = in.showShortTermLoudnessBar = false;
+    in.showMomentaryLoudnessBar = false;
+    in.integratedBarVisible = in.loudnessRangeBarVisible = in.shortTermBarVisible = in.momentaryColumnVisible = false;
+    in.maximumShortTermNumericVisible = false;
+    out = GuiContainerLayout::compute (in);
+
+    EXPECT_FALSE (out.loudnessCaptionVisible);
+    EXPECT_FALSE (out.loudnessCaption.has_value());
+    EXPECT_EQ (left (out.psrBar), 843);
+    EXPECT_EQ (out.middleGrid.getX(), 835);
+    EXPECT_EQ (out.leftGrid.getWidth(), 835);
+    EXPECT_EQ (out.historyGroup.bounds.getWidth(), 835);
+
+    // Nothing of PSR or PLR: no PSR/PLR caption, the bars start at the section.
+    in = allBarsShown();
+    in.showPsrBar = in.showPlrBar = in.psrBarVisible = in.plrBarVisible = false;
+    in.minimumPsrNumericVisible = false;
+    out = GuiContainerLayout::compute (in);
+
+    EXPECT_FALSE (out.psrPlrCaptionVisible);
+    EXPECT_EQ (left (out.momentaryColumn), 936);
+    EXPECT_EQ (out.middleGrid.getRight(), 978);
+}
+
+TEST (GuiContainerLayout, CaptionsCollapseWhenTheGraphAreaIsTenPixelsOrLess)
+{
+    auto in = allBarsShown();
+    in.height = 100; // graph bottom 18: 18 px of graph area
+    EXPECT_EQ (GuiContainerLayout::compute (in).loudnessCaption->getHeight(), 50);
+
+    in.height = 90; // graph bottom 8
+    const auto out = GuiContainerLayout::compute (in);
+    EXPECT_EQ (out.loudnessCaption->getHeight(), 0);
+    EXPECT_EQ (out.psrPlrCaption->getHeight(), 0);
+}
+
+TEST (GuiContainerLayout, ListViewerOpenParkedAndSliding)
+{
+    auto in = allBarsShown();
+    in.showListViewer = true;
+    auto out = GuiContainerLayout::compute (in);
+
+    EXPECT_EQ (out.listViewerVisible, std::optional<bool> (true));
+    EXPECT_EQ (*out.listViewer, Rect (0, 225, 986, 200));
+    EXPECT_TRUE (out.listViewerEdgeVisible);
+    EXPECT_EQ (*out.listViewerEdge, Rect (0, 225, 986, 4));
+    // The numbers' own height decides the margin while the list is open.
+    EXPECT_EQ (out.bottomMargin, 44);
+    EXPECT_EQ (out.historyGroup.graphBottom, 225 - 52);
+
+    // Taller than the content: limited to what there is.
+    in.listViewerHeight = 1000;
+    out = GuiContainerLayout::compute (in);
+    EXPECT_EQ (*out.listViewer, Rect (0, 0, 986, 425));
+
+    // Closed: parked below the content with its height kept.
+    in.showListViewer = false;
+    in.listViewerBounds = { 0, 100, 986, 321 };
+    out = GuiContainerLayout::compute (in);
+    EXPECT_EQ (*out.listViewer, Rect (0, 455, 986, 321));
+    EXPECT_FALSE (out.listViewerEdgeVisible);
+
+    // Sliding: its bounds are the animator's; the meters keep clear of its top.
+    in.showListViewer = true;
+    in.listViewerSliding = true;
+    in.listViewerBounds = { 0, 300, 986, 200 };
+    out = GuiContainerLayout::compute (in);
+    EXPECT_FALSE (out.listViewer.has_value());
+    EXPECT_FALSE (out.listViewerVisible.has_value());
+    EXPECT_EQ (*out.listViewerEdge, Rect (0, 300, 986, 4));
+    EXPECT_EQ (out.historyGroup.bounds.getBottom(), 300);
+}
+
+TEST (GuiContainerLayout, FileNameBannerAndSettingsPanel)
+{
+    auto in = allBarsShown();
+    in.fileNameBannerVisible = true;
+    in.settingsPanelExists = true;
+    in.settingsPanelTop = 80;
+    const auto out = GuiContainerLayout::compute (in);
+
+    EXPECT_EQ (out.fileNameBanner, std::optional<Rect> (Rect (0, 0, 1075, 30)));
+    EXPECT_EQ (out.adjustmentSection, Rect (986, 30, 89, 395));
+    EXPECT_EQ (out.resetButton.getY(), 42);
+    EXPECT_EQ (left (out.shortTermBar), 743);
+    EXPECT_EQ (out.shortTermBar->bar.getY(), 40);
+    EXPECT_EQ (out.historyGroup.graphTop, 40);
+    EXPECT_EQ (out.settingsPanelHeight, std::optional<int> (455 - 80 - 61));
+}

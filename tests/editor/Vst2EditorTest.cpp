@@ -1,0 +1,345 @@
+#include "tests/editor/XvfbDisplay.h"
+#include "tests/processor/Vst2PluginPaths.h"
+#include "tests/processor/Vst2TestHost.h"
+
+namespace Vst2
+{
+#include <pluginterfaces/vst2.x/aeffectx.h>
+}
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <dlfcn.h>
+#include <thread>
+#include <vector>
+
+using namespace Vst2;
+
+// Each plug-in opens its editor in a real X window (a private Xvfb server unless $DISPLAY is
+// set), as a host does: the host's thread embeds and idles the editor while another thread
+// streams a tone through the plug-in.
+
+namespace
+{
+using Vst2PluginPaths::builds;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+/** Streams a 1 kHz tone at -20 dBFS on every channel, in real time, until stopped. */
+class ToneStream
+{
+public:
+    ToneStream (Vst2TestHost& h, int channels) : host (h), numChannels (channels)
+    {
+        inputs.assign (static_cast<size_t> (numChannels), std::vector<float> (blockSize));
+        outputs = inputs;
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~ToneStream()
+    {
+        running = false;
+        thread.join();
+    }
+
+    int getBlocks() const noexcept { return blocks.load(); }
+
+private:
+    void run()
+    {
+        std::vector<float*> in, out;
+
+        for (auto& channel : inputs)
+            in.push_back (channel.data());
+        for (auto& channel : outputs)
+            out.push_back (channel.data());
+
+        const double amplitude = std::pow (10.0, -20.0 / 20.0);
+        const auto blockDuration = std::chrono::microseconds (static_cast<int> (1.0e6 * blockSize / rate));
+        auto next = std::chrono::steady_clock::now();
+        long long sample = 0;
+
+        while (running)
+        {
+            for (int i = 0; i < blockSize; ++i, ++sample)
+            {
+                const auto value = static_cast<float> (amplitude * std::sin (2.0 * 3.14159265358979323846 * 1000.0
+                                                                             * static_cast<double> (sample) / rate));
+                for (auto& channel : inputs)
+                    channel[static_cast<size_t> (i)] = value;
+            }
+
+            host.processReplacing (in.data(), out.data(), blockSize);
+            ++blocks;
+            next += blockDuration;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    Vst2TestHost& host;
+    const int numChannels;
+    std::vector<std::vector<float>> inputs, outputs;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+/** The host's side of an open editor: its window and the idle calls that run the plug-in's
+    events while the editor is open. */
+class EditorWindow
+{
+public:
+    EditorWindow (Vst2TestHost& h, XvfbDisplay& d) : host (h), display (d)
+    {
+        ERect* rect = nullptr;
+        host.dispatch (effEditGetRect, 0, 0, &rect);
+
+        if (rect != nullptr)
+        {
+            width = rect->right - rect->left;
+            height = rect->bottom - rect->top;
+        }
+
+        window = display.createWindow (std::max (width, 1), std::max (height, 1));
+        opened = host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window)) != 0;
+    }
+
+    ~EditorWindow()
+    {
+        host.dispatch (effEditClose);
+        display.destroyWindow (window);
+    }
+
+    void idleFor (std::chrono::milliseconds duration)
+    {
+        const auto end = std::chrono::steady_clock::now() + duration;
+
+        while (std::chrono::steady_clock::now() < end)
+        {
+            host.dispatch (effEditIdle);
+            display.sync();
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    }
+
+    juce::Image capture()
+    {
+        const auto pixels = display.capture (window, width, height);
+        juce::Image image (juce::Image::RGB, std::max (pixels.width, 1), std::max (pixels.height, 1), true);
+
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                image.setPixelAt (x, y, juce::Colour (pixels.argb[static_cast<size_t> (y * pixels.width + x)]));
+
+        return image;
+    }
+
+    bool opened = false;
+    int width = 0;
+    int height = 0;
+
+private:
+    Vst2TestHost& host;
+    XvfbDisplay& display;
+    unsigned long window = 0;
+};
+
+/** Number of pixels whose colour differs between the two images within the area. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return count;
+}
+
+/** Where the screenshots go: $ORVELON_SCREENSHOT_DIR, else the temporary folder. */
+juce::File screenshotFile (const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("ORVELON_SCREENSHOT_DIR", {});
+    const juce::File dir = folder.isNotEmpty() ? juce::File (folder)
+                                               : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    dir.createDirectory();
+    return dir.getChildFile (name);
+}
+
+void writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+/** The plug-ins stay loaded once loaded; one that was loaded before this process had a display
+    cannot open windows any more. */
+bool anyPluginLoadedAlready()
+{
+    for (const auto& build : builds)
+        if (void* handle = dlopen (build.path, RTLD_NOW | RTLD_NOLOAD))
+        {
+            dlclose (handle);
+            return true;
+        }
+
+    return false;
+}
+
+void startPlugin (Vst2TestHost& host)
+{
+    host.dispatch (effOpen);
+    host.dispatch (effSetSampleRate, 0, 0, nullptr, static_cast<float> (rate));
+    host.dispatch (effSetBlockSize, 0, blockSize);
+    host.dispatch (effMainsChanged, 0, 1);
+}
+
+void stopPlugin (Vst2TestHost& host)
+{
+    host.dispatch (effMainsChanged, 0, 0);
+    host.close();
+}
+} // namespace
+
+class Vst2Editor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const bool hadDisplay = std::getenv ("DISPLAY") != nullptr;
+
+        if (! hadDisplay && anyPluginLoadedAlready())
+            GTEST_SKIP() << "a plug-in was loaded before there was a display; run this test on its own";
+
+        display = &XvfbDisplay::shared();
+
+        if (! display->isAvailable())
+            GTEST_SKIP() << display->getError();
+    }
+
+    XvfbDisplay* display = nullptr;
+};
+
+TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
+{
+    for (const auto& build : builds)
+    {
+        SCOPED_TRACE (build.name);
+        Vst2TestHost host (build.path);
+        ASSERT_TRUE (host.isLoaded()) << host.getError();
+        EXPECT_NE (host.getEffect().flags & effFlagsHasEditor, 0);
+        startPlugin (host);
+
+        {
+            ToneStream tone (host, build.channels);
+            EditorWindow editor (host, *display);
+            ASSERT_TRUE (editor.opened);
+            EXPECT_EQ (editor.width, 1075);
+            EXPECT_EQ (editor.height, 455);
+
+            editor.idleFor (std::chrono::milliseconds (700));
+            const auto early = editor.capture();
+            editor.idleFor (std::chrono::milliseconds (1500));
+            const auto later = editor.capture();
+
+            const juce::String stem = juce::String (build.name).replaceCharacter (' ', '-');
+            writePng (early, screenshotFile (stem + "-early.png"));
+            writePng (later, screenshotFile (stem + "-later.png"));
+
+            EXPECT_GT (tone.getBlocks(), 100);
+            // The editor covers the host's white window.
+            EXPECT_NE (later.getPixelAt (5, 440), juce::Colour (0xffffffff));
+            EXPECT_NE (later.getPixelAt (1070, 5), juce::Colour (0xffffffff));
+            // The short-term and integrated bars and their numbers rise with the tone, and the
+            // history graphs scroll: the meter moves between the two moments.
+            EXPECT_GT (differingPixels (early, later, { 600, 0, 386, 425 }), 1000);
+            EXPECT_GT (differingPixels (early, later, { 0, 0, 600, 425 }), 500);
+        }
+
+        stopPlugin (host);
+    }
+}
+
+TEST_F (Vst2Editor, OpeningAndClosingFiftyTimesWhileAudioRunsIsSafe)
+{
+    for (const auto& build : { builds[1], builds[3] })
+    {
+        SCOPED_TRACE (build.name);
+        Vst2TestHost host (build.path);
+        ASSERT_TRUE (host.isLoaded()) << host.getError();
+        startPlugin (host);
+
+        {
+            ToneStream tone (host, build.channels);
+
+            for (int round = 0; round < 50; ++round)
+            {
+                EditorWindow editor (host, *display);
+                ASSERT_TRUE (editor.opened) << "round " << round;
+                editor.idleFor (std::chrono::milliseconds (round % 10 == 0 ? 120 : 20));
+            }
+        }
+
+        stopPlugin (host);
+    }
+}
+
+TEST_F (Vst2Editor, HostStatesLoadedFromAnotherThreadReachTheOpenEditor)
+{
+    // Hosts may restore a project's state on a thread of their own while the editor is open; the
+    // settings must reach the editor's and the processor's timers without a race (run this under
+    // ThreadSanitizer), and the last state wins.
+    Vst2TestHost host (ORVELON_PLUGIN_2CH);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    startPlugin (host);
+
+    void* chunk = nullptr;
+    const auto size = static_cast<size_t> (host.dispatch (effGetChunk, 0, 0, &chunk));
+    ASSERT_GT (size, 0u);
+    const std::string original (static_cast<const char*> (chunk), size);
+    const std::string widthAttribute = "editorWidth=\"1075\"";
+    const auto at = original.find (widthAttribute);
+    ASSERT_NE (at, std::string::npos);
+    std::string narrower = original;
+    narrower.replace (at, widthAttribute.size(), "editorWidth=\"1000\""); // same length: the wrapper stays valid
+
+    {
+        ToneStream tone (host, 2);
+        EditorWindow editor (host, *display);
+        ASSERT_TRUE (editor.opened);
+
+        std::atomic<bool> loading { true };
+        std::thread loader (
+            [&]
+            {
+                for (int round = 0; round < 40; ++round)
+                {
+                    auto& state = round % 2 == 0 ? original : narrower;
+                    host.dispatch (effSetChunk, 0, static_cast<std::intptr_t> (state.size()),
+                                   const_cast<char*> (state.data()));
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+
+                loading = false;
+            });
+
+        while (loading)
+            editor.idleFor (std::chrono::milliseconds (20));
+
+        loader.join();
+        editor.idleFor (std::chrono::milliseconds (400));
+
+        // The last state asked for a 1000-pixel editor; the open editor took that size.
+        EXPECT_EQ (host.requestedWindowWidth.load(), 1000);
+    }
+
+    stopPlugin (host);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/** An X display for tests that open real windows: the one in $DISPLAY, or else a private Xvfb
+    server on a free display number that lives as long as the test process (the plug-ins keep
+    their connections until the process ends). Sets $DISPLAY for whatever opens a connection
+    afterwards, and interns the window-manager atoms JUCE looks up "if they exist" and then uses,
+    which a bare server without window manager lacks. Use the one instance of shared().
+
+    Kept free of JUCE and Xlib in its interface: both define names the other uses. */
+class XvfbDisplay
+{
+public:
+    /** The process's display, opened (and the server started) on first use. */
+    static XvfbDisplay& shared();
+
+    XvfbDisplay();
+    ~XvfbDisplay();
+
+    bool isAvailable() const noexcept { return display != nullptr; }
+    const std::string& getError() const noexcept { return error; }
+    /** True when this object started the server (no $DISPLAY was set). */
+    bool startedOwnServer() const noexcept { return serverPid > 0; }
+
+    /** A mapped top-level window for a plug-in to embed into; its X id. */
+    unsigned long createWindow (int width, int height);
+    void destroyWindow (unsigned long window);
+
+    /** The window's pixels (with its children) as 0xAARRGGBB, row by row; empty on failure. */
+    struct Pixels
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> argb;
+    };
+    Pixels capture (unsigned long window, int width, int height);
+
+    /** Lets the server catch up with everything sent so far. */
+    void sync();
+
+private:
+    void* display = nullptr; // ::Display*
+    int serverPid = 0;
+    std::string error;
+};
