@@ -2,6 +2,7 @@
 
 #include "editor/GuiContainerHelpTexts.h"
 #include "editor/GuiContainerVisibility.h"
+#include "processor/StateAttributes.h"
 #include "processor/TessaroAudioProcessor.h"
 
 // Construction and bindings of the editor content. Every display Value is referred to the
@@ -23,6 +24,24 @@ juce::var readField (const std::atomic<T>& field)
     return juce::var (field.load());
 }
 } // namespace
+
+ListViewer::Settings GuiContainer::makeListViewerSettings (const TessaroAudioProcessor& p, SettingsValues& values)
+{
+    ListViewer::Settings table;
+    table.sortColumnId = p.listViewerSortColumnId;
+    table.sortForward = p.listViewerSortForward;
+
+    for (size_t i = 0; i < ListViewer::numColumns; ++i)
+    {
+        table.visibility[i] = p.listViewerColumnVisibility[i];
+        table.width[i] = p.listViewerColumnWidth[i];
+        table.order[i] = p.listViewerColumnOrder[i];
+    }
+
+    table.timeCaptionMode.referTo (values.timeCaptionMode);
+    table.backgroundColour.referTo (values.backgroundColour);
+    return table;
+}
 
 GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     : processor (p),
@@ -83,6 +102,33 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
         { "presetListChanged", &settings.presetListChanged, [&proc] { return juce::var (proc.presetsReloaded); },
           [&proc] (const juce::var& v) { proc.presetsReloaded = static_cast<bool> (v); } },
     };
+
+    // The table's settings, limited to the ranges the stored state allows.
+    const auto addIntegerLink = [this] (const juce::String& name, juce::Value& value, int& field, int minimum, int maximum)
+    {
+        editorLinks.push_back ({ name, &value, [&field] { return juce::var (field); },
+                                 [&field, minimum, maximum] (const juce::var& v)
+                                 { field = juce::jlimit (minimum, maximum, static_cast<int> (v)); } });
+    };
+    const auto addBoolLink = [this] (const juce::String& name, juce::Value& value, bool& field)
+    {
+        editorLinks.push_back ({ name, &value, [&field] { return juce::var (field); },
+                                 [&field] (const juce::var& v) { field = static_cast<bool> (v); } });
+    };
+
+    addIntegerLink ("listViewerSortColumnId", listViewerSettings.sortColumnId, proc.listViewerSortColumnId, 1,
+                    ListViewer::numColumns);
+    addBoolLink ("listViewerSortForward", listViewerSettings.sortForward, proc.listViewerSortForward);
+
+    for (size_t i = 0; i < ListViewer::numColumns; ++i)
+    {
+        const juce::String column (StateAttributes::listViewerColumns[i]);
+        addBoolLink ("listViewerColumnVisibility." + column, listViewerSettings.visibility[i],
+                     proc.listViewerColumnVisibility[i]);
+        addIntegerLink ("listViewerColumnWidth." + column, listViewerSettings.width[i], proc.listViewerColumnWidth[i], 1, 8192);
+        addIntegerLink ("listViewerColumnOrder." + column, listViewerSettings.order[i], proc.listViewerColumnOrder[i], 0,
+                        ListViewer::numColumns - 1);
+    }
 
     // 3: the links give the two PSR colour arrays one Value per list entry.
     const auto isElementOf = [] (const juce::Value* value, const juce::Array<juce::Value>& list)
@@ -301,7 +347,25 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     tooltip.getTextColourOffValue().referTo (settings.helpOffColour);
     addAndMakeVisible (tooltip);
 
-    // 10: reset and pause.
+    // 8: the history table, slid in and out by showListViewer; its top edge resizes or closes it.
+    listViewer.setSize (1, processor.listViewerHeight);
+    addChildComponent (listViewer);
+    listViewer.setVisible (static_cast<bool> (showListViewer.getValue()));
+    listViewerConstrainer.setMinimumHeight (50);
+    listViewerEdge = std::make_unique<ResizableClosingEdgeComponent> (&listViewer, &listViewerConstrainer,
+                                                                      juce::ResizableEdgeComponent::topEdge, showListViewer);
+    addAndMakeVisible (*listViewerEdge);
+
+    // 10: the bottom buttons, reset and pause.
+    listButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    listButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    listButton.setColour (juce::TextButton::textColourOnId, juce::Colour::fromString (processor.helpOnColour));
+    listButton.setColour (juce::TextButton::textColourOffId, juce::Colour::fromString (processor.helpOffColour));
+    listButton.setClickingTogglesState (true);
+    listButton.getToggleStateValue().referTo (showListViewer);
+    addAndMakeVisible (listButton);
+
+
     resetButton.addListener (this);
     resetButton.setButtonText ("reset");
     resetButton.setColour (juce::TextButton::buttonColourId, juce::Colours::darkred);
@@ -322,6 +386,10 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     fileButton.setColour (juce::TextButton::textColourOffId, juce::Colour::fromString (processor.helpOffColour));
     fileButton.addListener (this);
     addAndMakeVisible (fileButton);
+    reportButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    reportButton.setColour (juce::TextButton::textColourOffId, juce::Colour::fromString (processor.helpOffColour));
+    reportButton.addListener (this);
+    addAndMakeVisible (reportButton);
 
     // 12: the dialogs, hidden until used (the analysis dialog shows itself while one runs).
     addChildComponent (reportWriterDialog);
@@ -348,6 +416,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
 GuiContainer::~GuiContainer()
 {
     stopTimer();
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (&listViewer, false);
     adjustmentComponent.adjustToButton.removeListener (this);
     adjustmentComponent.powerButton.removeListener (this);
     adjustmentComponent.undoButton.removeListener (this);
@@ -364,6 +433,18 @@ void GuiContainer::paint (juce::Graphics& g)
 
 void GuiContainer::resized()
 {
+    updateLayout();
+}
+
+void GuiContainer::childBoundsChanged (juce::Component* child)
+{
+    if (child != &listViewer)
+        return;
+
+    // A stored height the container cannot show stays as it is, so a later drag does not lose it.
+    if (processor.listViewerHeight <= getHeight())
+        processor.listViewerHeight = listViewer.getHeight();
+
     updateLayout();
 }
 
@@ -482,10 +563,9 @@ void GuiContainer::registerHelpTexts()
             case Target::maximumMomentaryNumeric: return &maximumMomentaryNumeric;
             case Target::minimumPsrNumeric: return &minimumPsrNumeric;
             case Target::historyGroup: return &historyGroup;
-            // The list viewer and the report come with their own parts.
+            case Target::listButton: return &listButton;
             case Target::fileButton: return &fileButton;
-            case Target::listButton:
-            case Target::reportButton: return nullptr;
+            case Target::reportButton: return &reportButton;
         }
 
         return nullptr;
@@ -494,4 +574,6 @@ void GuiContainer::registerHelpTexts()
     for (const auto& row : GuiContainerHelpTexts::rows())
         if (auto* client = component (row.target))
             tooltip.setTooltipComponent (client, addHelpTextLabel (helpLabels, row.text));
+
+    tooltip.setTooltipComponent (&listViewer, addHelpTextLabel (helpLabels, ListViewer::helpText()));
 }

@@ -11,6 +11,7 @@
 #include "displays/LoudnessNumeric.h"
 #include "displays/LoudnessRangeBar.h"
 #include "displays/LoudnessRangeHistory.h"
+#include "displays/ListViewer.h"
 #include "displays/MultiChannelLoudnessBar.h"
 #include "displays/PlrBar.h"
 #include "displays/PsrBar.h"
@@ -19,6 +20,7 @@
 #include "editor/AdjustmentComponent.h"
 #include "editor/FileNameBanner.h"
 #include "editor/GuiContainerLayout.h"
+#include "editor/ResizableClosingEdgeComponent.h"
 #include "editor/SettingsValueLinks.h"
 #include "editor/SettingsValues.h"
 #include "editor/TooltipWithComponents.h"
@@ -45,9 +47,9 @@ class TessaroAudioProcessor;
     - valueChanged and the control callbacks (GuiContainerControls.cpp) carry user changes back;
     - updateLayout (GuiContainerUpdateLayout.cpp) places everything by GuiContainerLayout.
 
-    An audio file chosen with the "file" button or dropped on the editor is analysed offline.
-    The settings panel, the list viewer and the report have their places in the layout; until
-    they are built the buttons that would open them are not shown.
+    An audio file chosen with the "file" button or dropped on the editor is analysed offline;
+    the "list" button slides the history table in and out, the "report" button writes it to a
+    file. The settings panel has its place in the layout; until it is built nothing opens it.
     [message thread]
 */
 class GuiContainer : public juce::Component,
@@ -64,6 +66,9 @@ public:
     /** Fills the content with the background colour setting. */
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** A resize of the list viewer by its edge is stored as its height when the stored height
+        fits the container; the layout runs in every case. */
+    void childBoundsChanged (juce::Component* child) override;
 
     /** 20 Hz: processor state into the Values, measurements into the displays. */
     void timerCallback() override;
@@ -143,6 +148,10 @@ public:
     juce::TextButton& getFileButton() noexcept { return fileButton; }
     OfflineAnalysisDialog& getOfflineAnalysisDialog() noexcept { return offlineAnalysisDialog; }
     ReportWriterDialog& getReportWriterDialog() noexcept { return reportWriterDialog; }
+    ListViewer& getListViewer() noexcept { return listViewer; }
+    juce::Component* getListViewerEdge() noexcept { return listViewerEdge.get(); }
+    juce::TextButton& getListButton() noexcept { return listButton; }
+    juce::TextButton& getReportButton() noexcept { return reportButton; }
     MessageDialog& getMessageDialog() noexcept { return messageDialog; }
 
 private:
@@ -155,6 +164,9 @@ private:
     void refreshParameters();
     void refreshHistoryAndTable();
     void chooseFileToAnalyse();
+    void chooseReportFile();
+    /** Moves the list viewer in (showListViewer) or below the visible area, animated. */
+    void slideListViewer();
     /** The processor setting behind a Value changed on the editor side; false when none is. */
     bool writeSettingToProcessor (const juce::Value& changed);
     GuiContainerLayout::Input layoutInput() const;
@@ -175,6 +187,9 @@ private:
     bool cachedEnableAdjustmentParameter = true;
     float cachedAdjustmentGain = 0.0f;
     int cachedListViewerHeight = 0;
+    /** A slide of the list viewer was running at the last tick (or just started): its end, which
+        the animator reports while still counting it as running, needs one more layout. */
+    bool listViewerSlideRunning = false;
     double cachedMaximumTruePeak = -300.0;
 
     // The setting mirrors: the bundle the settings panel will share, linked to the processor's
@@ -257,8 +272,18 @@ private:
     juce::Value adjustmentTargetDragging { juce::var (false) };
     bool adjustmentGainDragging = false;
     juce::TextButton resetButton, pauseButton;
+    /** The table's stored settings, starting as the processor holds them; the time caption mode
+        and the background colour are the bundle's. */
+    static ListViewer::Settings makeListViewerSettings (const TessaroAudioProcessor& p, SettingsValues& values);
+    ListViewer::Settings listViewerSettings = makeListViewerSettings (processor, settings);
+    ListViewer listViewer { processor, listViewerSettings };
+    juce::ComponentBoundsConstrainer listViewerConstrainer;
+    std::unique_ptr<ResizableClosingEdgeComponent> listViewerEdge;
+    juce::TextButton listButton { "list" };
     juce::TextButton fileButton { "file" };
+    juce::TextButton reportButton { "report" };
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<juce::FileChooser> reportChooser;
 
     /** Limits the graph and table repaints of a fader move to one per 50 ms. */
     class AdjustmentGainTimer : public juce::Timer

@@ -47,6 +47,13 @@ bool GuiContainer::writeSettingToProcessor (const juce::Value& changed)
 
 void GuiContainer::valueChanged (juce::Value& value)
 {
+    if (value.refersToSameSourceAs (showListViewer))
+    {
+        writeSettingToProcessor (value);
+        slideListViewer();
+        return;
+    }
+
     if (value.refersToSameSourceAs (adjustmentType))
     {
         const int type = value.getValue();
@@ -126,7 +133,12 @@ void GuiContainer::valueChanged (juce::Value& value)
         pauseButton.setColour (juce::TextButton::buttonOnColourId, colour);
     }
     else if (value.refersToSameSourceAs (settings.helpOffColour))
-        fileButton.setColour (juce::TextButton::textColourOffId, juce::Colour::fromString (value.toString()));
+    {
+        for (auto* button : { &listButton, &fileButton, &reportButton })
+            button->setColour (juce::TextButton::textColourOffId, juce::Colour::fromString (value.toString()));
+    }
+    else if (value.refersToSameSourceAs (settings.helpOnColour))
+        listButton.setColour (juce::TextButton::textColourOnId, juce::Colour::fromString (value.toString()));
     else if (value.refersToSameSourceAs (settings.backgroundColour))
     {
         pauseButton.setColour (juce::TextButton::textColourOnId, juce::Colour::fromString (value.toString()));
@@ -175,6 +187,63 @@ void GuiContainer::buttonClicked (juce::Button* button)
         fileButton.setState (juce::Button::buttonNormal);
         chooseFileToAnalyse();
     }
+    else if (button == &reportButton)
+    {
+        reportButton.setState (juce::Button::buttonNormal);
+        chooseReportFile();
+    }
+}
+
+void GuiContainer::slideListViewer()
+{
+    const int H = getHeight();
+    int y = H;
+
+    if (static_cast<bool> (showListViewer.getValue()))
+    {
+        const int h = processor.listViewerHeight;
+        y = std::max (H - h - GuiContainerLayout::freeStripAtBottom, 0);
+
+        // Shrunk to what the container shows, but never below the table's smallest height.
+        if (h > H - y - GuiContainerLayout::freeStripAtBottom)
+            processor.listViewerHeight = std::max (H - y - GuiContainerLayout::freeStripAtBottom,
+                                                   static_cast<int> (listViewerConstrainer.getMinimumHeight()));
+
+        listViewer.setVisible (true);
+    }
+
+    listViewerSlideRunning = true;
+    juce::Desktop::getInstance().getAnimator().animateComponent (
+        &listViewer, { 0, y, listViewer.getWidth(), processor.listViewerHeight }, 1.0f, 300, false, 0.0, 0.0);
+}
+
+void GuiContainer::chooseReportFile()
+{
+    // Beside the analysed file with its name, else where the last report went, else home.
+    auto start = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto lastLocation = processor.settingsFile.getValue ("lastReportLocation");
+
+    if (processor.offlineResultShown.load())
+        start = processor.lastOfflineMeasuredFile.withFileExtension ("csv");
+    else if (lastLocation.isNotEmpty() && juce::File::isAbsolutePath (lastLocation))
+        start = juce::File (lastLocation);
+
+    reportChooser = std::make_unique<juce::FileChooser> ("Save measurement report", start, "*.csv", true);
+
+    // Asynchronous like the analysis chooser; the chooser itself asks before overwriting.
+    reportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                                [safeThis = juce::Component::SafePointer<GuiContainer> (this)] (const juce::FileChooser& chooser)
+                                {
+                                    const auto file = chooser.getResult();
+
+                                    if (safeThis == nullptr || file == juce::File())
+                                        return;
+
+                                    auto& p = safeThis->processor;
+                                    p.startWritingReport (file);
+                                    p.settingsFile.setValue ("lastReportLocation", file.getParentDirectory().getFullPathName());
+                                });
 }
 
 void GuiContainer::chooseFileToAnalyse()

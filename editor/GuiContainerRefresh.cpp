@@ -83,6 +83,14 @@ void GuiContainer::timerCallback()
     mirrorSettings();
     refreshMeasurements();
 
+    // 11. The meters keep clear of the sliding list viewer; after the slide the layout takes over.
+    const bool sliding = juce::Desktop::getInstance().getAnimator().isAnimating (&listViewer);
+
+    if (sliding || listViewerSlideRunning)
+        updateLayout();
+
+    listViewerSlideRunning = sliding;
+
     // 12. A report that could not be written is told once.
     const auto reportError = processor.takeReportErrorText();
 
@@ -134,6 +142,7 @@ void GuiContainer::refreshParameters()
 void GuiContainer::refreshHistoryAndTable()
 {
     historyGroup.refresh();
+    listViewer.updateContent();
 }
 
 void GuiContainer::mirrorSettings()

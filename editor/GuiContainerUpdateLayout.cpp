@@ -14,10 +14,12 @@ GuiContainerLayout::Input GuiContainer::layoutInput() const
     in.adjustmentSectionWidthSetting = settings.adjustmentSectionWidth.getValue();
     in.loudnessBarWidthSetting = settings.loudnessBarWidth.getValue();
 
-    // The list viewer comes with the history table; until then it takes no room.
-    in.showListViewer = false;
-    in.listViewerEdgeExists = false;
+    in.showListViewer = showListViewer.getValue();
     in.listViewerHeight = processor.listViewerHeight;
+    // The animator only looks the component up; it takes no const pointer.
+    in.listViewerSliding = juce::Desktop::getInstance().getAnimator().isAnimating (const_cast<ListViewer*> (&listViewer));
+    in.listViewerBounds = listViewer.getBounds();
+    in.listViewerEdgeExists = listViewerEdge != nullptr;
 
     in.psrAndPlrFirst = settings.psrAndPlrFirst.getValue();
     in.showIntegratedLoudnessHistory = settings.showIntegratedLoudnessHistory.getValue();
@@ -61,11 +63,27 @@ void GuiContainer::updateLayout()
     resetAndPauseInAdjustmentSection = out.resetAndPauseInAdjustmentSection;
     tooltip.setVisible (out.bottomButtonsVisible);
     place (tooltip, out.helpButton);
-    // The "list" and "report" buttons come with the list viewer and the report.
-    fileButton.setVisible (out.bottomButtonsVisible);
+    for (auto* button : { &listButton, &fileButton, &reportButton })
+        button->setVisible (out.bottomButtonsVisible);
+
+    place (listButton, out.listButton);
     place (fileButton, out.fileButton);
+    place (reportButton, out.reportButton);
 
     bottomMargin = out.bottomMargin;
+
+    if (out.listViewer.has_value())
+        place (listViewer, *out.listViewer);
+    if (out.listViewerVisible.has_value())
+        listViewer.setVisible (*out.listViewerVisible);
+
+    if (listViewerEdge != nullptr)
+    {
+        listViewerEdge->setVisible (out.listViewerEdgeVisible);
+
+        if (out.listViewerEdge.has_value())
+            place (*listViewerEdge, *out.listViewerEdge);
+    }
 
     loudnessCaption.setVisible (out.loudnessCaptionVisible);
     psrPlrCaption.setVisible (out.psrPlrCaptionVisible);

@@ -198,8 +198,9 @@ TEST_F (EditorContent, HelpLabelsCarryTheComposedTexts)
     EXPECT_TRUE (hasLabel (GuiContainerHelpTexts::textFor (Target::plrNumeric)));
     EXPECT_TRUE (hasLabel (GuiContainerHelpTexts::textFor (Target::resetButton)));
     EXPECT_TRUE (hasLabel (GuiContainerHelpTexts::textFor (Target::historyGroup)));
-    // Nothing describes buttons that are not there.
-    EXPECT_FALSE (hasLabel (GuiContainerHelpTexts::textFor (Target::reportButton)));
+    EXPECT_TRUE (hasLabel (GuiContainerHelpTexts::textFor (Target::listButton)));
+    EXPECT_TRUE (hasLabel (GuiContainerHelpTexts::textFor (Target::reportButton)));
+    EXPECT_TRUE (hasLabel (ListViewer::helpText()));
 }
 
 TEST_F (EditorContent, PsrColoursFollowTheProcessorOnlyWhileTheListsAgreeInLength)
