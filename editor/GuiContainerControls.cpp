@@ -108,7 +108,7 @@ void GuiContainer::valueChanged (juce::Value& value)
     {
         if (static_cast<bool> (value.getValue()))
         {
-            processor.synchroniser.addToGainHistory (juce::Time::getCurrentTime(),
+            processor.synchroniser.addToGainHistory (Synchroniser::now(),
                                                      static_cast<float> (adjustmentComponent.gainSlider.getValue()));
             adjustmentComponent.undoButton.setEnabled (true);
             adjustmentComponent.redoButton.setEnabled (false);
@@ -283,7 +283,7 @@ void GuiContainer::analyseFile (const juce::File& file)
         *gain = 0.0f;
 
     // Undo returns to the gain that was in force before the analysis.
-    processor.synchroniser.addToGainHistory (juce::Time::getCurrentTime(), 0.0f);
+    processor.synchroniser.addToGainHistory (Synchroniser::now(), 0.0f);
     adjustmentComponent.undoButton.setEnabled (true);
     adjustmentComponent.redoButton.setEnabled (false);
 

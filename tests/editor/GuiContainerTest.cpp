@@ -226,11 +226,20 @@ TEST_F (EditorContent, ADroppedFileIsNamedAndOpensTheAnalysisWithTheGainBackAtZe
     auto& c = open();
     // The fader was released at +4 LU.
     setPlainValue (*processor->adjustmentGainParameter, 4.0f);
-    processor->synchroniser.addToGainHistory (juce::Time::getCurrentTime(), 4.0f);
+    processor->synchroniser.addToGainHistory (Synchroniser::now(), 4.0f);
     c.timerCallback();
 
-    const juce::TemporaryFile first (".wav"), second (".wav");
-    c.filesDropped ({ first.getFile().getFullPathName(), second.getFile().getFullPathName() }, 10, 10);
+    // The gain history is ordered by the sync groups' clock, not the wall clock (which may be
+    // set back): the editor's undo step must carry that clock's stamp.
+    const auto stamp = juce::Time (2001, 0, 1, 0, 0);
+    Synchroniser::setClock ([stamp] { return stamp; });
+
+    const juce::TemporaryFile first (".wav"), second (".wav"), third (".wav");
+    c.filesDropped ({ first.getFile().getFullPathName(), second.getFile().getFullPathName(),
+                      third.getFile().getFullPathName() },
+                    10, 10);
+    Synchroniser::setClock ({});
+    EXPECT_EQ (processor->synchroniser.getGainHistory().back().time, stamp);
 
     EXPECT_FLOAT_EQ (processor->adjustmentGainParameter->get(), 0.0f);
     EXPECT_TRUE (processor->synchroniser.canUndoGainChange());
