@@ -1,5 +1,7 @@
 #include "engine/SecondOrderIIRFilter.h"
 
+#include "engine/FiniteSamples.h"
+
 #include <cmath>
 
 namespace
@@ -19,12 +21,6 @@ inline double flushed (double y) noexcept
         return 0.0;
 
     return magnitude < outputLimit ? y : std::copysign (outputLimit, y);
-}
-
-/** An infinite or NaN input counts as 0, so the state never holds anything but finite numbers. */
-inline double finiteInput (float sample) noexcept
-{
-    return std::isfinite (sample) ? static_cast<double> (sample) : 0.0;
 }
 } // namespace
 
@@ -82,6 +78,14 @@ void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 void SecondOrderIIRFilter::process (float* const* channelData, int numChannels, int numSamples) noexcept
 {
     const auto channels = juce::jmin (numberOfChannels, numChannels);
+
+    // An infinite or NaN input counts as 0, so the state never holds anything but finite numbers.
+    // The samples are filtered in place anyway; one vectorised scan per channel keeps the
+    // recursion itself free of a per-sample test.
+    for (int c = 0; c < channels; ++c)
+        if (FiniteSamples::containsNonFinite (channelData[c], numSamples))
+            FiniteSamples::copyFinite (channelData[c], channelData[c], numSamples);
+
     int channel = 0;
 
     // Two channels per pass: their recursions are independent, so the processor can overlap them.
@@ -100,7 +104,7 @@ void SecondOrderIIRFilter::processOne (float* samples, int channel, int numSampl
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto w = (finiteInput (samples[i]) - a2 * s2) - a1 * s1;
+        const auto w = (static_cast<double> (samples[i]) - a2 * s2) - a1 * s1;
         const auto y = b1 * s1 + b0 * w + b2 * s2;
         s2 = s1;
         s1 = w;
@@ -121,8 +125,8 @@ void SecondOrderIIRFilter::processPair (float* first, float* second, int channel
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto wp = (finiteInput (first[i]) - a2 * p2) - a1 * p1;
-        const auto wq = (finiteInput (second[i]) - a2 * q2) - a1 * q1;
+        const auto wp = (static_cast<double> (first[i]) - a2 * p2) - a1 * p1;
+        const auto wq = (static_cast<double> (second[i]) - a2 * q2) - a1 * q1;
         const auto yp = b1 * p1 + b0 * wp + b2 * p2;
         const auto yq = b1 * q1 + b0 * wq + b2 * q2;
         p2 = p1;
