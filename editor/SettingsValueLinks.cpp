@@ -1,5 +1,6 @@
 #include "editor/SettingsValueLinks.h"
 
+#include "processor/InterfaceSize.h"
 #include "processor/StateAttributes.h"
 #include "processor/TessaroAudioProcessor.h"
 
@@ -161,13 +162,12 @@ public:
     void programWideKeys (TessaroAudioProcessor& p)
     {
         auto& size = p.interfaceSizeInPercent;
-        // The range the settings file reader allows.
         add (
             "interfaceSizeInPercent", [&size] { return juce::var (static_cast<double> (size)); },
             [&size] (const juce::var& v)
             {
             if (const auto number = finiteNumber (v))
-                size = static_cast<float> (juce::jlimit (50.0, 400.0, *number));
+                size = InterfaceSize::sanitisePercent (static_cast<float> (*number));
             });
 
         boolean ("showOfflineAnalysisConfirmation", p.showOfflineAnalysisConfirmation);
