@@ -182,6 +182,8 @@ private:
     /** Range, default, texts and unit of the target field for an adjustment type. */
     void configureTargetSlider (int adjustmentTypeIndex);
     void showTrademarkNotice();
+    /** The fader's gain as a new undo step, unless the history stands at that gain already. */
+    void addFaderGainToHistory();
     GuiContainerLayout::Input layoutInput() const;
     /** The settings table's links, then the editor's own; mirroredSettings follows this order. */
     std::array<const std::vector<SettingsValueLinks::Link>*, 2> allLinks() const

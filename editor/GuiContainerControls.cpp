@@ -4,6 +4,8 @@
 #include "processor/ParameterGestures.h"
 #include "processor/TessaroAudioProcessor.h"
 
+#include <cmath>
+
 // The road back from the Values and controls to the processor: a setting changed in the editor
 // is written into the processor (and into the timer's last copy, so it is not copied back), the
 // displays follow, and buttons, fader and numbers act through the processor's host parameters,
@@ -64,10 +66,7 @@ void GuiContainer::valueChanged (juce::Value& value)
     {
         if (static_cast<bool> (value.getValue()))
         {
-            processor.synchroniser.addToGainHistory (Synchroniser::now(),
-                                                     static_cast<float> (adjustmentComponent.gainSlider.getValue()));
-            adjustmentComponent.undoButton.setEnabled (true);
-            adjustmentComponent.redoButton.setEnabled (false);
+            addFaderGainToHistory();
             value = false;
         }
     }
@@ -83,6 +82,24 @@ void GuiContainer::valueChanged (juce::Value& value)
     {
         settingChanged (value);
     }
+}
+
+void GuiContainer::addFaderGainToHistory()
+{
+    const auto gain = static_cast<float> (adjustmentComponent.gainSlider.getValue());
+    auto& synchroniser = processor.synchroniser;
+    const auto& history = synchroniser.getGainHistory();
+    const int current = synchroniser.getCurrentGainEntryIndex();
+
+    // A release that left the gain where the history stands (a click on the fader, a drag back
+    // to the start) is no step of its own: recording it would cut off the steps to redo. Half
+    // the fader's step tells apart what the parameter's rounding does not.
+    if (current >= 0 && std::abs (history[static_cast<size_t> (current)].gain - gain) < 0.005f)
+        return;
+
+    synchroniser.addToGainHistory (Synchroniser::now(), gain);
+    adjustmentComponent.undoButton.setEnabled (true);
+    adjustmentComponent.redoButton.setEnabled (false);
 }
 
 void GuiContainer::settingChanged (juce::Value& value)

@@ -867,3 +867,37 @@ TEST (EditorSyncGroup, AdjustUndoAndRedoClickedInOneEditorMoveBothMembers)
     a.reset();
     b.reset();
 }
+
+TEST_F (EditorInteraction, AClickOnTheFaderAfterAnUndoKeepsTheStepToRedo)
+{
+    auto& c = *content;
+    auto& p = *processor;
+    auto& fader = c.getAdjustmentComponent().gainSlider;
+
+    // Two steps up.
+    for (int step = 0; step < 2; ++step)
+    {
+        const auto start = thumb();
+        pressAndDrag (fader, start, start - juce::Point<float> (0.0f, 10.0f));
+        release (fader, start - juce::Point<float> (0.0f, 10.0f), start);
+        deliverValueChanges();
+    }
+
+    const float raised = p.adjustmentGainParameter->get();
+    ASSERT_GT (raised, 1.0f);
+    const auto steps = p.synchroniser.getGainHistory().size();
+
+    click (c.getAdjustmentComponent().undoButton);
+    c.timerCallback();
+    ASSERT_TRUE (p.synchroniser.canRedoGainChange());
+    ASSERT_LT (p.adjustmentGainParameter->get(), raised);
+
+    click (fader);
+    deliverValueChanges();
+    EXPECT_EQ (p.synchroniser.getGainHistory().size(), steps);
+    EXPECT_TRUE (p.synchroniser.canRedoGainChange());
+
+    c.timerCallback();
+    click (c.getAdjustmentComponent().redoButton);
+    EXPECT_FLOAT_EQ (p.adjustmentGainParameter->get(), raised);
+}
