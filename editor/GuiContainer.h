@@ -173,7 +173,7 @@ private:
     const SettingsValueLinks::Link* findLink (const juce::Value& changed, size_t& index) const;
     /** Whether a linked Value holds something else than the timer last copied from the processor,
         i.e. the change was made in the editor and is not the mirror's own. */
-    bool changedInEditor (size_t index) const;
+    bool changedInEditor (const SettingsValueLinks::Link& link, size_t index) const;
     void settingChanged (juce::Value& value);
     void applyReactions (unsigned reactions);
     void adjustmentTypeChanged();

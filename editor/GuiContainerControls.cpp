@@ -19,6 +19,13 @@ bool sameContent (const juce::var& a, const juce::var& b)
 {
     return a == b;
 }
+
+/** The target field's lower end: true-peak targets (type 3) lie in -5 ... 0, loudness ones in
+    -60 ... 0. */
+double lowestAdjustmentTarget (int adjustmentTypeIndex)
+{
+    return adjustmentTypeIndex == 3 ? -5.0 : -60.0;
+}
 } // namespace
 
 const SettingsValueLinks::Link* GuiContainer::findLink (const juce::Value& changed, size_t& index) const
@@ -39,19 +46,9 @@ const SettingsValueLinks::Link* GuiContainer::findLink (const juce::Value& chang
     return nullptr;
 }
 
-bool GuiContainer::changedInEditor (size_t index) const
+bool GuiContainer::changedInEditor (const SettingsValueLinks::Link& link, size_t index) const
 {
-    size_t i = 0;
-
-    for (const auto* links : allLinks())
-    {
-        if (index < i + links->size())
-            return ! sameContent ((*links)[index - i].value->getValue(), mirroredSettings[index]);
-
-        i += links->size();
-    }
-
-    return false;
+    return ! sameContent (link.value->getValue(), mirroredSettings[index]);
 }
 
 void GuiContainer::valueChanged (juce::Value& value)
@@ -111,7 +108,7 @@ void GuiContainer::settingChanged (juce::Value& value)
         return;
 
     const auto reactions = GuiContainerValueChanges::reactionsTo (link->name);
-    const bool fromEditor = changedInEditor (index);
+    const bool fromEditor = changedInEditor (*link, index);
 
     if (fromEditor)
     {
@@ -190,7 +187,7 @@ void GuiContainer::adjustmentTypeChanged()
 
     const int type = adjustmentType.getValue();
 
-    if (changedInEditor (typeIndex))
+    if (changedInEditor (*typeLink, typeIndex))
     {
         // The processor's next tick would set the target to the one of the chosen type; doing
         // it now keeps the target field from clamping the old target into the new range and
@@ -206,10 +203,10 @@ void GuiContainer::adjustmentTypeChanged()
     {
         // A type the timer copied: clamping the target into the new range is not the user's
         // change either, so it is not sent; the processor sets the new type's target itself.
-        const double lowest = type == 3 ? -5.0 : -60.0;
-        const double clamped = juce::jlimit (lowest, 0.0, static_cast<double> (adjustmentTarget.getValue()));
+        const auto target = static_cast<double> (adjustmentTarget.getValue());
+        const double clamped = juce::jlimit (lowestAdjustmentTarget (type), 0.0, target);
 
-        if (clamped != static_cast<double> (adjustmentTarget.getValue()))
+        if (clamped != target)
             mirroredSettings[targetIndex] = clamped;
     }
 
@@ -222,7 +219,7 @@ void GuiContainer::configureTargetSlider (int type)
     // the meter's error allows".
     auto& target = adjustmentComponent.adjustmentTargetSlider;
     const bool truePeak = type == 3;
-    target.setRange (truePeak ? -5.0 : -60.0, 0.0);
+    target.setRange (lowestAdjustmentTarget (type), 0.0);
     target.setDefaultValue (truePeak ? -1.0 : -16.0);
     target.setTextForValue (truePeak ? "auto" : "0.0 LUFS", 0.0);
     target.setSuffix (truePeak ? " dB(TP)" : " LUFS");
@@ -234,7 +231,7 @@ void GuiContainer::adjustmentTargetChanged()
     size_t index = 0;
     const auto* link = findLink (adjustmentTarget, index);
 
-    if (link == nullptr || ! changedInEditor (index))
+    if (link == nullptr || ! changedInEditor (*link, index))
         return;
 
     adjustmentTargetInteraction.set (static_cast<float> (static_cast<double> (adjustmentTarget.getValue())));

@@ -53,7 +53,8 @@ struct HostEars : juce::AudioProcessorListener
     bool balanced()
     {
         for (const juce::AudioProcessorParameter* control :
-             { static_cast<juce::AudioProcessorParameter*> (processor.resetParameter), static_cast<juce::AudioProcessorParameter*> (processor.pauseParameter),
+             { static_cast<juce::AudioProcessorParameter*> (processor.resetParameter),
+               static_cast<juce::AudioProcessorParameter*> (processor.pauseParameter),
                static_cast<juce::AudioProcessorParameter*> (processor.adjustParameter),
                static_cast<juce::AudioProcessorParameter*> (processor.adjustmentTypeParameter),
                static_cast<juce::AudioProcessorParameter*> (processor.adjustmentTargetParameter),
@@ -92,8 +93,8 @@ void pressAndDrag (juce::Component& c, juce::Point<float> from, juce::Point<floa
     const auto steps = static_cast<int> (std::ceil (std::max (std::abs (to.x - from.x), std::abs (to.y - from.y))));
 
     for (int i = 1; i <= steps; ++i)
-        c.mouseDrag (SyntheticMouse::event (c, from + (to - from) * (static_cast<float> (i) / static_cast<float> (steps)),
-                                            from, mods));
+        c.mouseDrag (SyntheticMouse::event (
+            c, from + (to - from) * (static_cast<float> (i) / static_cast<float> (steps)), from, mods));
 }
 
 void release (juce::Component& c, juce::Point<float> at, juce::Point<float> from)
@@ -153,7 +154,7 @@ TEST_F (EditorInteraction, SettingChangesDoWhatTheirRowSays)
     {
         const char* change;
         std::function<void()> before; // processor state the row starts from
-        std::function<void()> act;     // what the user changes in the editor
+        std::function<void()> act;    // what the user changes in the editor
         std::function<void()> check;
         bool toldToHost;
     };
@@ -443,11 +444,16 @@ TEST_F (EditorInteraction, ResetButtonAndTheMainNumbersResetTheMaximaAndMinimumD
         bool resets;
     };
     const Case cases[] = {
-        { "reset", c.getResetButton(), true },         { "M", c.getMomentaryNumeric(), true },
-        { "S", c.getShortTermNumeric(), true },        { "LRA", c.getLoudnessRangeNumeric(), true },
-        { "I", c.getIntegratedNumeric(), true },       { "PSR", c.getPsrNumeric(), true },
-        { "PLR", c.getPlrNumeric(), true },            { "M_Max", c.getMaximumMomentaryNumeric(), false },
-        { "S_Max", c.getMaximumShortTermNumeric(), false }, { "PSR_Min", c.getMinimumPsrNumeric(), false },
+        { "reset", c.getResetButton(), true },
+        { "M", c.getMomentaryNumeric(), true },
+        { "S", c.getShortTermNumeric(), true },
+        { "LRA", c.getLoudnessRangeNumeric(), true },
+        { "I", c.getIntegratedNumeric(), true },
+        { "PSR", c.getPsrNumeric(), true },
+        { "PLR", c.getPlrNumeric(), true },
+        { "M_Max", c.getMaximumMomentaryNumeric(), false },
+        { "S_Max", c.getMaximumShortTermNumeric(), false },
+        { "PSR_Min", c.getMinimumPsrNumeric(), false },
     };
 
     for (const auto& test : cases)
@@ -586,7 +592,8 @@ TEST_F (EditorInteraction, ADragOfTheFaderIsOneGestureAndOneUndoStep)
     };
     const Fine fine[] = {
         { "moved away", 70.0f, juce::ModifierKeys::leftButtonModifier, lu / 6.0f },
-        { "ctrl", 0.0f, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), 0.005f },
+        { "ctrl", 0.0f, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier),
+          0.005f },
     };
 
     for (const auto& mode : fine)
@@ -618,7 +625,8 @@ TEST_F (EditorInteraction, WhileTheFaderMovesGraphsAndTableAreRefreshedAtMostOnc
     auto& fader = c.getAdjustmentComponent().gainSlider;
     auto& table = c.getListViewer().getTable();
     // The rows the table last read: its content grows only when it is refreshed.
-    const auto rowsShown = [&table] { return table.getViewport()->getViewedComponent()->getHeight() / table.getRowHeight(); };
+    const auto rowsShown = [&table]
+    { return table.getViewport()->getViewedComponent()->getHeight() / table.getRowHeight(); };
     const auto historyRows = [&p] { return static_cast<int> (p.getLoudnessHistoryData().getNumEntries()); };
     HostEars host (p);
 
@@ -790,8 +798,9 @@ TEST_F (EditorInteraction, WhatTheEditorCopiesFromTheProcessorIsNeverSentBack)
     c.timerCallback();
     deliverValueChanges();
     EXPECT_FLOAT_EQ (p.adjustmentTargetParameter->get(), static_cast<float> (p.truePeakTolerance));
-    EXPECT_DOUBLE_EQ (static_cast<double> (c.getAdjustmentComponent().adjustmentTargetSlider.getValueObject().getValue()),
-                      static_cast<double> (p.adjustmentTargetParameter->get()));
+    EXPECT_DOUBLE_EQ (
+        static_cast<double> (c.getAdjustmentComponent().adjustmentTargetSlider.getValueObject().getValue()),
+        static_cast<double> (p.adjustmentTargetParameter->get()));
     juce::Desktop::getInstance().getAnimator().cancelAnimation (&c.getListViewer(), false);
 }
 
