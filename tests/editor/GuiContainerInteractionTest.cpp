@@ -609,12 +609,16 @@ TEST_F (EditorInteraction, ADragOfTheFaderIsOneGestureAndOneUndoStep)
         EXPECT_NEAR (p.adjustmentGainParameter->get() - before, 12.0f * mode.perPixel, 0.011f);
     }
 
-    // A double click returns to 0 dB, again as one gesture.
+    // A double click returns to 0 dB, again as one gesture; so does a value typed into the box.
     host.clear();
     fader.mouseDoubleClick (SyntheticMouse::event (fader, thumb(), thumb()));
     deliverValueChanges();
     EXPECT_FLOAT_EQ (p.adjustmentGainParameter->get(), 0.0f);
     EXPECT_EQ (host.beginsOf (p.adjustmentGainParameter), 1);
+
+    fader.setValue (-4.5, juce::sendNotificationSync);
+    EXPECT_NEAR (p.adjustmentGainParameter->get(), -4.5f, 1.0e-4f);
+    EXPECT_EQ (host.beginsOf (p.adjustmentGainParameter), 2);
     EXPECT_TRUE (host.balanced());
 }
 
