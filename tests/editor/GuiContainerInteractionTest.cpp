@@ -737,7 +737,7 @@ TEST_F (EditorInteraction, ClosingTheEditorInTheMiddleOfADragEndsItsGesture)
     EXPECT_EQ (host.endsOf (p.adjustmentGainParameter), 1);
     EXPECT_EQ (host.endsOf (p.adjustmentTargetParameter), 1);
 
-    // A new editor starts without a gesture of its own.
+    // A new editor starts without a gesture, a change or a display refresh of its own.
     host.clear();
     content = open (p);
     deliverValueChanges();
@@ -745,6 +745,7 @@ TEST_F (EditorInteraction, ClosingTheEditorInTheMiddleOfADragEndsItsGesture)
     deliverValueChanges();
     EXPECT_EQ (HostEars::total (host.begins), 0);
     EXPECT_EQ (HostEars::total (host.changes), 0);
+    EXPECT_EQ (host.displayUpdates, 0);
 }
 
 TEST_F (EditorInteraction, WhatTheEditorCopiesFromTheProcessorIsNeverSentBack)
