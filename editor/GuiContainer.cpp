@@ -54,6 +54,8 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
       loudnessRangeHistory (settings.loudnessBarMinValue, settings.loudnessBarMaxValue, p.getLoudnessHistoryData()),
       integratedHistory (settings.loudnessBarMinValue, settings.loudnessBarMaxValue, p.getLoudnessHistoryData(), 2),
       psrHistory (p.getLoudnessHistoryData()),
+      adjustmentTargetInteraction (p.adjustmentTargetParameter),
+      adjustmentGainInteraction (p.adjustmentGainParameter),
       reportWriterDialog (p),
       offlineAnalysisDialog (p, settings.showOfflineAnalysisConfirmation)
 {
@@ -146,7 +148,6 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
         }
 
     minimumPsrTextColour = processor.psrTextColours.isEmpty() ? juce::String() : processor.psrTextColours.strings.getLast();
-    settings.adjustmentTargetUnit = juce::String (" LUFS");
 
     setOpaque (true);
 
@@ -309,17 +310,10 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     adjustmentComponent.adjustToButton.addListener (this);
     adjustmentComponent.adjustmentTypeSwitcher.getValueObject().referTo (adjustmentType);
     auto& target = adjustmentComponent.adjustmentTargetSlider;
-    const bool truePeakType = static_cast<int> (adjustmentType.getValue()) == 3;
-    target.setRange (truePeakType ? -5.0 : -60.0, 0.0);
-    target.setDefaultValue (truePeakType ? -1.0 : -16.0);
-    target.setTextForValue (truePeakType ? "auto" : "0.0 LUFS", 0.0);
-    target.setSuffix (truePeakType ? " dB(TP)" : " LUFS");
+    configureTargetSlider (adjustmentType.getValue());
     target.getValueObject().referTo (adjustmentTarget);
     target.getDraggingValue().referTo (adjustmentTargetDragging);
     adjustmentTargetDragging.addListener (this);
-
-    if (truePeakType)
-        settings.adjustmentTargetUnit = juce::String (" dB(TP)");
 
     if (processor.enableAdjustmentParameter != nullptr)
         adjustmentComponent.powerButton.setToggleState (processor.enableAdjustmentParameter->get(), juce::dontSendNotification);
@@ -404,7 +398,9 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     registerHelpTexts();
     applyDisplayBindings();
 
-    // 15.
+    // 15. No update check belongs to the meter: that request is heard and left alone.
+    settings.checkForUpdatesNow.addListener (this);
+    settings.showTrademarkNotice.addListener (this);
     adjustmentGainReleased = adjustmentComponent.gainSlider.getMouseUpValue();
     adjustmentGainReleased.addListener (this);
 
@@ -415,6 +411,9 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
 
 GuiContainer::~GuiContainer()
 {
+    // A drag cut short by closing the editor still ends its gesture in the host.
+    adjustmentGainInteraction.finish();
+    adjustmentTargetInteraction.finish();
     stopTimer();
     juce::Desktop::getInstance().getAnimator().cancelAnimation (&listViewer, false);
     adjustmentComponent.adjustToButton.removeListener (this);

@@ -26,6 +26,7 @@
 #include "editor/TooltipWithComponents.h"
 #include "offline/OfflineAnalysisDialog.h"
 #include "offline/ReportWriterDialog.h"
+#include "processor/ParameterGestures.h"
 #include "settings/MessageDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -167,8 +168,22 @@ private:
     void chooseReportFile();
     /** Moves the list viewer in (showListViewer) or below the visible area, animated. */
     void slideListViewer();
-    /** The processor setting behind a Value changed on the editor side; false when none is. */
-    bool writeSettingToProcessor (const juce::Value& changed);
+    /** The link whose Value shares the changed one's source, with its index in mirroredSettings;
+        null when none does. */
+    const SettingsValueLinks::Link* findLink (const juce::Value& changed, size_t& index) const;
+    /** Whether a linked Value holds something else than the timer last copied from the processor,
+        i.e. the change was made in the editor and is not the mirror's own. */
+    bool changedInEditor (const SettingsValueLinks::Link& link, size_t index) const;
+    void settingChanged (juce::Value& value);
+    void applyReactions (unsigned reactions);
+    void adjustmentTypeChanged();
+    void adjustmentTargetChanged();
+    void adjustmentTargetInteractionChanged();
+    /** Range, default, texts and unit of the target field for an adjustment type. */
+    void configureTargetSlider (int adjustmentTypeIndex);
+    void showTrademarkNotice();
+    /** The fader's gain as a new undo step, unless the history stands at that gain already. */
+    void addFaderGainToHistory();
     GuiContainerLayout::Input layoutInput() const;
     /** The settings table's links, then the editor's own; mirroredSettings follows this order. */
     std::array<const std::vector<SettingsValueLinks::Link>*, 2> allLinks() const
@@ -270,7 +285,11 @@ private:
     juce::Label truePeakCaptionLabel, truePeakValueLabel;
     AdjustmentComponent adjustmentComponent { settings.showSyncInMainWindow, resetAndPauseInAdjustmentSection };
     juce::Value adjustmentTargetDragging { juce::var (false) };
+    /** A drag or typed entry of the target field: its changes reach the host as one gesture. */
+    ParameterGestures::Interaction adjustmentTargetInteraction;
     bool adjustmentGainDragging = false;
+    /** A drag of the gain fader: its moves reach the host as one gesture. */
+    ParameterGestures::Interaction adjustmentGainInteraction;
     juce::TextButton resetButton, pauseButton;
     /** The table's stored settings, starting as the processor holds them; the time caption mode
         and the background colour are the bundle's. */

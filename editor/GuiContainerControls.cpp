@@ -1,156 +1,264 @@
 #include "editor/GuiContainer.h"
 
+#include "editor/GuiContainerValueChanges.h"
+#include "processor/ParameterGestures.h"
 #include "processor/TessaroAudioProcessor.h"
 
-// The road back from the Values and controls to the processor: a changed setting is written into
-// the processor (and into the last copy, so the timer does not copy it back), the displays follow,
-// and buttons, fader and numbers act through the processor's host parameters.
+#include <cmath>
+
+// The road back from the Values and controls to the processor: a setting changed in the editor
+// is written into the processor (and into the timer's last copy, so it is not copied back), the
+// displays follow, and buttons, fader and numbers act through the processor's host parameters,
+// each change of a parameter inside one gesture. What the timer copied from the processor only
+// moves the displays: it is never sent back to the processor or the host.
 
 namespace
 {
-/** Sets a host parameter to a plain value inside a change gesture. */
-template <typename Parameter>
-void setWithGesture (Parameter* parameter, float plainValue)
+/** Loose comparison: a control may hand a number back as another type (int for double). */
+bool sameContent (const juce::var& a, const juce::var& b)
 {
-    if (parameter == nullptr)
-        return;
+    return a == b;
+}
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    parameter->endChangeGesture();
+/** The target field's lower end: true-peak targets (type 3) lie in -5 ... 0, loudness ones in
+    -60 ... 0. */
+double lowestAdjustmentTarget (int adjustmentTypeIndex)
+{
+    return adjustmentTypeIndex == 3 ? -5.0 : -60.0;
 }
 } // namespace
 
-bool GuiContainer::writeSettingToProcessor (const juce::Value& changed)
+const SettingsValueLinks::Link* GuiContainer::findLink (const juce::Value& changed, size_t& index) const
 {
-    size_t index = 0;
+    index = 0;
 
     for (const auto* links : allLinks())
     {
         for (const auto& link : *links)
         {
             if (link.value->refersToSameSourceAs (changed))
-            {
-                if (link.write != nullptr)
-                    link.write (changed.getValue());
-
-                mirroredSettings[index] = link.read();
-                return true;
-            }
+                return &link;
 
             ++index;
         }
     }
 
-    return false;
+    return nullptr;
+}
+
+bool GuiContainer::changedInEditor (const SettingsValueLinks::Link& link, size_t index) const
+{
+    return ! sameContent (link.value->getValue(), mirroredSettings[index]);
 }
 
 void GuiContainer::valueChanged (juce::Value& value)
 {
-    if (value.refersToSameSourceAs (showListViewer))
-    {
-        writeSettingToProcessor (value);
-        slideListViewer();
-        return;
-    }
-
-    if (value.refersToSameSourceAs (adjustmentType))
-    {
-        const int type = value.getValue();
-
-        // A type the timer copied from the parameter is not sent back to the host.
-        if (processor.adjustmentTypeParameter != nullptr && processor.adjustmentTypeParameter->getIndex() != type)
-            setWithGesture (processor.adjustmentTypeParameter, static_cast<float> (type));
-
-        // The target follows the measurement it is for.
-        auto& target = adjustmentComponent.adjustmentTargetSlider;
-        const bool truePeak = type == 3;
-        target.setRange (truePeak ? -5.0 : -60.0, 0.0);
-        target.setDefaultValue (truePeak ? -1.0 : -16.0);
-        target.setTextForValue (truePeak ? "auto" : "0.0 LUFS", 0.0);
-        target.setSuffix (truePeak ? " dB(TP)" : " LUFS");
-        settings.adjustmentTargetUnit = juce::String (truePeak ? " dB(TP)" : " LUFS");
-        writeSettingToProcessor (value);
-        return;
-    }
-
-    if (value.refersToSameSourceAs (adjustmentTarget))
-    {
-        if (auto* parameter = processor.adjustmentTargetParameter)
-            *parameter = static_cast<float> (static_cast<double> (value.getValue()));
-
-        writeSettingToProcessor (value);
-        return;
-    }
-
     if (value.refersToSameSourceAs (adjustmentTargetDragging))
-    {
-        if (auto* parameter = processor.adjustmentTargetParameter)
-        {
-            const auto target = static_cast<float> (static_cast<double> (adjustmentTarget.getValue()));
-
-            if (static_cast<bool> (value.getValue()))
-            {
-                parameter->beginChangeGesture();
-                *parameter = target;
-            }
-            else
-            {
-                *parameter = target;
-                parameter->endChangeGesture();
-            }
-        }
-
-        return;
-    }
-
-    if (value.refersToSameSourceAs (adjustmentGainReleased))
+        adjustmentTargetInteractionChanged();
+    else if (value.refersToSameSourceAs (adjustmentType))
+        adjustmentTypeChanged();
+    else if (value.refersToSameSourceAs (adjustmentTarget))
+        adjustmentTargetChanged();
+    else if (value.refersToSameSourceAs (adjustmentGainReleased))
     {
         if (static_cast<bool> (value.getValue()))
         {
-            processor.synchroniser.addToGainHistory (Synchroniser::now(),
-                                                     static_cast<float> (adjustmentComponent.gainSlider.getValue()));
-            adjustmentComponent.undoButton.setEnabled (true);
-            adjustmentComponent.redoButton.setEnabled (false);
+            addFaderGainToHistory();
             value = false;
         }
+    }
+    else if (value.refersToSameSourceAs (settings.showTrademarkNotice))
+    {
+        if (static_cast<bool> (value.getValue()))
+        {
+            showTrademarkNotice();
+            value = false;
+        }
+    }
+    else
+    {
+        settingChanged (value);
+    }
+}
 
+void GuiContainer::addFaderGainToHistory()
+{
+    const auto gain = static_cast<float> (adjustmentComponent.gainSlider.getValue());
+    auto& synchroniser = processor.synchroniser;
+    const auto& history = synchroniser.getGainHistory();
+    const int current = synchroniser.getCurrentGainEntryIndex();
+
+    // A release that left the gain where the history stands (a click on the fader, a drag back
+    // to the start) is no step of its own: recording it would cut off the steps to redo. Half
+    // the fader's step tells apart what the parameter's rounding does not.
+    if (current >= 0 && std::abs (history[static_cast<size_t> (current)].gain - gain) < 0.005f)
         return;
+
+    synchroniser.addToGainHistory (Synchroniser::now(), gain);
+    adjustmentComponent.undoButton.setEnabled (true);
+    adjustmentComponent.redoButton.setEnabled (false);
+}
+
+void GuiContainer::settingChanged (juce::Value& value)
+{
+    size_t index = 0;
+    const auto* link = findLink (value, index);
+
+    if (link == nullptr)
+        return;
+
+    const auto reactions = GuiContainerValueChanges::reactionsTo (link->name);
+    const bool fromEditor = changedInEditor (*link, index);
+
+    if (fromEditor)
+    {
+        // A PSR colour list is written entry by entry only while both lists are of one length.
+        const auto list = colourListOfLink[index];
+
+        if ((list == 1 && processor.psrColours.size() != settings.psrColours.size())
+            || (list == 2 && processor.psrTextColours.size() != settings.psrTextColours.size()))
+            return;
+
+        if (link->write != nullptr)
+            link->write (value.getValue());
+
+        mirroredSettings[index] = link->read();
+
+        // A value the processor limited shows as stored; the call that follows is a mirror's.
+        if (! sameContent (value.getValue(), mirroredSettings[index]))
+            value = mirroredSettings[index];
+
+        if ((reactions & GuiContainerValueChanges::endsOfflineResult) != 0)
+            processor.offlineResultShown = false;
     }
 
-    if (! writeSettingToProcessor (value))
-        return;
+    applyReactions (reactions);
 
-    if (value.refersToSameSourceAs (settings.syncGroup))
+    if (fromEditor && (reactions & GuiContainerValueChanges::hostDisplay) != 0)
+        processor.refreshHostDisplay();
+}
+
+void GuiContainer::applyReactions (unsigned reactions)
+{
+    namespace Changes = GuiContainerValueChanges;
+    const auto colourOf = [] (const juce::Value& v) { return juce::Colour::fromString (v.toString()); };
+
+    if ((reactions & Changes::syncColours) != 0)
         applySyncColours();
-    else if (value.refersToSameSourceAs (settings.truePeakColour) || value.refersToSameSourceAs (settings.truePeakOverColour)
-             || value.refersToSameSourceAs (settings.truePeakTolerance))
-        updateTruePeakLabelColour();
-    else if (value.refersToSameSourceAs (settings.pauseColour))
-    {
-        const auto colour = juce::Colour::fromString (value.toString());
-        pauseButton.setColour (juce::TextButton::textColourOffId, colour);
-        pauseButton.setColour (juce::TextButton::buttonOnColourId, colour);
-    }
-    else if (value.refersToSameSourceAs (settings.helpOffColour))
-    {
-        for (auto* button : { &listButton, &fileButton, &reportButton })
-            button->setColour (juce::TextButton::textColourOffId, juce::Colour::fromString (value.toString()));
-    }
-    else if (value.refersToSameSourceAs (settings.helpOnColour))
-        listButton.setColour (juce::TextButton::textColourOnId, juce::Colour::fromString (value.toString()));
-    else if (value.refersToSameSourceAs (settings.backgroundColour))
-    {
-        pauseButton.setColour (juce::TextButton::textColourOnId, juce::Colour::fromString (value.toString()));
-        repaint();
-    }
-    else if (value.refersToSameSourceAs (settings.timeCaptionMode))
-        processor.offlineResultShown = false;
 
-    // Show settings, widths and orders change what is visible and where.
-    applyVisibility();
-    updateLayout();
-    processor.refreshHostDisplay();
+    if ((reactions & Changes::truePeakLabelColour) != 0)
+        updateTruePeakLabelColour();
+
+    if ((reactions & Changes::pauseButtonColours) != 0)
+    {
+        pauseButton.setColour (juce::TextButton::textColourOffId, colourOf (settings.pauseColour));
+        pauseButton.setColour (juce::TextButton::buttonOnColourId, colourOf (settings.pauseColour));
+    }
+
+    if ((reactions & Changes::listButtonOnColour) != 0)
+        listButton.setColour (juce::TextButton::textColourOnId, colourOf (settings.helpOnColour));
+
+    if ((reactions & Changes::bottomButtonsOffColour) != 0)
+        for (auto* button : { &listButton, &fileButton, &reportButton })
+            button->setColour (juce::TextButton::textColourOffId, colourOf (settings.helpOffColour));
+
+    if ((reactions & Changes::backgroundColour) != 0)
+        pauseButton.setColour (juce::TextButton::textColourOnId, colourOf (settings.backgroundColour));
+
+    if ((reactions & (Changes::backgroundColour | Changes::repaint)) != 0)
+        repaint();
+
+    if ((reactions & Changes::visibility) != 0)
+        applyVisibility();
+
+    if ((reactions & Changes::layout) != 0)
+        updateLayout();
+
+    if ((reactions & Changes::slideListViewer) != 0)
+        slideListViewer();
+}
+
+void GuiContainer::adjustmentTypeChanged()
+{
+    size_t typeIndex = 0, targetIndex = 0;
+    const auto* typeLink = findLink (adjustmentType, typeIndex);
+    const auto* targetLink = findLink (adjustmentTarget, targetIndex);
+    jassert (typeLink != nullptr && targetLink != nullptr);
+
+    const int type = adjustmentType.getValue();
+
+    if (changedInEditor (*typeLink, typeIndex))
+    {
+        // The processor's next tick would set the target to the one of the chosen type; doing
+        // it now keeps the target field from clamping the old target into the new range and
+        // sending that clamped value (which the next tick would store as the new type's setting).
+        if (ParameterGestures::setWithGesture (processor.adjustmentTypeParameter, static_cast<float> (type)))
+            processor.updateAdjustmentTarget();
+
+        mirroredSettings[typeIndex] = typeLink->read();
+        mirroredSettings[targetIndex] = targetLink->read();
+        adjustmentTarget = mirroredSettings[targetIndex];
+    }
+    else
+    {
+        // A type the timer copied: clamping the target into the new range is not the user's
+        // change either, so it is not sent; the processor sets the new type's target itself.
+        const auto target = static_cast<double> (adjustmentTarget.getValue());
+        const double clamped = juce::jlimit (lowestAdjustmentTarget (type), 0.0, target);
+
+        if (clamped != target)
+            mirroredSettings[targetIndex] = clamped;
+    }
+
+    configureTargetSlider (type);
+}
+
+void GuiContainer::configureTargetSlider (int type)
+{
+    // The target follows the measurement it is for; a true-peak target of 0 means "as high as
+    // the meter's error allows".
+    auto& target = adjustmentComponent.adjustmentTargetSlider;
+    const bool truePeak = type == 3;
+    target.setRange (lowestAdjustmentTarget (type), 0.0);
+    target.setDefaultValue (truePeak ? -1.0 : -16.0);
+    target.setTextForValue (truePeak ? "auto" : "0.0 LUFS", 0.0);
+    target.setSuffix (truePeak ? " dB(TP)" : " LUFS");
+    settings.adjustmentTargetUnit = juce::String (truePeak ? " dB(TP)" : " LUFS");
+}
+
+void GuiContainer::adjustmentTargetChanged()
+{
+    size_t index = 0;
+    const auto* link = findLink (adjustmentTarget, index);
+
+    if (link == nullptr || ! changedInEditor (*link, index))
+        return;
+
+    adjustmentTargetInteraction.set (static_cast<float> (static_cast<double> (adjustmentTarget.getValue())));
+    mirroredSettings[index] = link->read();
+}
+
+void GuiContainer::adjustmentTargetInteractionChanged()
+{
+    if (static_cast<bool> (adjustmentTargetDragging.getValue()))
+    {
+        adjustmentTargetInteraction.start();
+        return;
+    }
+
+    // The last number of the interaction, then the end of its gesture.
+    adjustmentTargetChanged();
+    adjustmentTargetInteraction.finish();
+}
+
+void GuiContainer::showTrademarkNotice()
+{
+    messageDialog.showMessage ("Copyright notice",
+                               "AAX is a trademark of Avid Technology, Inc.\n"
+                               "ASIO is a trademark of Steinberg Media Technologies GmbH.\n"
+                               "Audio Units is a trademark of Apple Inc.\n"
+                               "VST is a trademark of Steinberg Media Technologies GmbH.",
+                               true);
 }
 
 void GuiContainer::buttonClicked (juce::Button* button)
@@ -164,7 +272,8 @@ void GuiContainer::buttonClicked (juce::Button* button)
     }
     else if (button == &pauseButton)
     {
-        setWithGesture (processor.pauseParameter, pauseButton.getToggleState() ? 1.0f : 0.0f);
+        ParameterGestures::setWithGesture (processor.pauseParameter, pauseButton.getToggleState() ? 1.0f : 0.0f);
+        cachedPauseParameter = pauseButton.getToggleState();
     }
     else if (button == &section.adjustToButton)
     {
@@ -172,7 +281,8 @@ void GuiContainer::buttonClicked (juce::Button* button)
     }
     else if (button == &section.powerButton)
     {
-        setWithGesture (processor.enableAdjustmentParameter, section.powerButton.getToggleState() ? 1.0f : 0.0f);
+        ParameterGestures::setWithGesture (processor.enableAdjustmentParameter,
+                                           section.powerButton.getToggleState() ? 1.0f : 0.0f);
     }
     else if (button == &section.undoButton)
     {
@@ -279,8 +389,7 @@ void GuiContainer::analyseFile (const juce::File& file)
 {
     fileNameBanner.setFileName (file.getFileName());
 
-    if (auto* gain = processor.adjustmentGainParameter)
-        *gain = 0.0f;
+    ParameterGestures::setWithGesture (processor.adjustmentGainParameter, 0.0f);
 
     // Undo returns to the gain that was in force before the analysis.
     processor.synchroniser.addToGainHistory (Synchroniser::now(), 0.0f);
@@ -296,7 +405,7 @@ void GuiContainer::sliderDragStarted (juce::Slider* slider)
         return;
 
     adjustmentGainDragging = true;
-    processor.adjustmentGainParameter->beginChangeGesture();
+    adjustmentGainInteraction.start();
 }
 
 void GuiContainer::sliderValueChanged (juce::Slider* slider)
@@ -305,7 +414,13 @@ void GuiContainer::sliderValueChanged (juce::Slider* slider)
         return;
 
     const auto gain = static_cast<float> (slider->getValue());
-    *processor.adjustmentGainParameter = gain;
+
+    // The gain last written or taken from the processor: nothing new to send (the fader's own
+    // notification of the value it was opened with arrives this way).
+    if (gain == cachedAdjustmentGain)
+        return;
+
+    adjustmentGainInteraction.set (gain);
 
     // The graphs show the new gain at once, at most once in 50 ms.
     if (! adjustmentGainTimer.isTimerRunning())
@@ -323,6 +438,9 @@ void GuiContainer::sliderDragEnded (juce::Slider* slider)
         return;
 
     adjustmentGainDragging = false;
-    processor.adjustmentGainParameter->endChangeGesture();
+    const auto gain = static_cast<float> (slider->getValue());
+    adjustmentGainInteraction.set (gain);
+    adjustmentGainInteraction.finish();
+    cachedAdjustmentGain = gain;
     adjustmentGainReleased = true;
 }

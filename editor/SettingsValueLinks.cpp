@@ -1,6 +1,7 @@
 #include "editor/SettingsValueLinks.h"
 
 #include "processor/InterfaceSize.h"
+#include "processor/ParameterGestures.h"
 #include "processor/StateAttributes.h"
 #include "processor/TessaroAudioProcessor.h"
 
@@ -144,15 +145,10 @@ public:
             },
             [parameter] (const juce::var& v)
             {
+            // "Sync off" (-1) is index 0.
             const int index = juce::jlimit (0, parameter->choices.size() - 1, juce::jmax (0, static_cast<int> (v)));
-
-            if (index == parameter->getIndex())
-                return;
-
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
-            parameter->endChangeGesture();
-        });
+            ParameterGestures::setWithGesture (parameter, static_cast<float> (index));
+            });
     }
 
     void boolParameter (const char*, juce::AudioParameterBool*) {}
