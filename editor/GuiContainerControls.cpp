@@ -118,6 +118,11 @@ void GuiContainer::valueChanged (juce::Value& value)
         return;
     }
 
+    // A caption mode chosen here is kept when measuring resumes. The timer's copy of the mode an
+    // analysis set arrives here too, and must not end the file's result.
+    const bool captionModeChosen = value.refersToSameSourceAs (settings.timeCaptionMode)
+                                   && static_cast<int> (value.getValue()) != processor.timeCaptionMode.load();
+
     if (! writeSettingToProcessor (value))
         return;
 
@@ -144,7 +149,7 @@ void GuiContainer::valueChanged (juce::Value& value)
         pauseButton.setColour (juce::TextButton::textColourOnId, juce::Colour::fromString (value.toString()));
         repaint();
     }
-    else if (value.refersToSameSourceAs (settings.timeCaptionMode))
+    else if (captionModeChosen)
         processor.offlineResultShown = false;
 
     // Show settings, widths and orders change what is visible and where.
@@ -217,18 +222,28 @@ void GuiContainer::slideListViewer()
         &listViewer, { 0, y, listViewer.getWidth(), processor.listViewerHeight }, 1.0f, 300, false, 0.0, 0.0);
 }
 
-void GuiContainer::chooseReportFile()
+juce::File GuiContainer::getReportChooserStart() const
 {
-    // Beside the analysed file with its name, else where the last report went, else home.
-    auto start = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    if (processor.offlineResultShown.load())
+        return processor.lastOfflineMeasuredFile.withFileExtension ("csv");
+
     const auto lastLocation = processor.settingsFile.getValue ("lastReportLocation");
 
-    if (processor.offlineResultShown.load())
-        start = processor.lastOfflineMeasuredFile.withFileExtension ("csv");
-    else if (lastLocation.isNotEmpty() && juce::File::isAbsolutePath (lastLocation))
-        start = juce::File (lastLocation);
+    if (lastLocation.isNotEmpty() && juce::File::isAbsolutePath (lastLocation))
+        return juce::File (lastLocation);
 
-    reportChooser = std::make_unique<juce::FileChooser> ("Save measurement report", start, "*.csv", true);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+void GuiContainer::writeReport (const juce::File& file)
+{
+    processor.startWritingReport (file);
+    processor.settingsFile.setValue ("lastReportLocation", file.getParentDirectory().getFullPathName());
+}
+
+void GuiContainer::chooseReportFile()
+{
+    reportChooser = std::make_unique<juce::FileChooser> ("Save measurement report", getReportChooserStart(), "*.csv", true);
 
     // Asynchronous like the analysis chooser; the chooser itself asks before overwriting.
     reportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -237,12 +252,8 @@ void GuiContainer::chooseReportFile()
                                 {
                                     const auto file = chooser.getResult();
 
-                                    if (safeThis == nullptr || file == juce::File())
-                                        return;
-
-                                    auto& p = safeThis->processor;
-                                    p.startWritingReport (file);
-                                    p.settingsFile.setValue ("lastReportLocation", file.getParentDirectory().getFullPathName());
+                                    if (safeThis != nullptr && file != juce::File())
+                                        safeThis->writeReport (file);
                                 });
 }
 
