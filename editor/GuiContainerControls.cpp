@@ -299,6 +299,7 @@ void GuiContainer::analyseFile (const juce::File& file)
     adjustmentComponent.redoButton.setEnabled (false);
 
     offlineAnalysisDialog.openForFile (file);
+    updateLayout();
 }
 
 void GuiContainer::sliderDragStarted (juce::Slider* slider)

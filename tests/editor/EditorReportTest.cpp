@@ -3,6 +3,7 @@
 #include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "tests/offline/OfflineTestSupport.h"
+#include "tests/processor/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ const juce::String infinity = juce::String::charToString (static_cast<juce::juce
 // result and writes the report: the report describes the file, not the live input before it.
 TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
 {
+    // The settings file this test changes is its own.
+    PresetTest::ScopedTemporaryHome home;
     TemporaryFolder folder;
     auto processor = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
     processor->prepareToPlay (48000.0, 512);
@@ -126,6 +129,21 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_FALSE (content.getFileNameBanner().isVisible());
     EXPECT_EQ (content.getReportChooserStart(), folder.file ("reports"));
+
+    // "Show this confirmation" switched off in the dialog is the program-wide setting: the next
+    // file starts at once.
+    content.analyseFile (folder.file ("stereo mix.wav"));
+    ASSERT_EQ (dialog.getState(), OfflineAnalysisDialog::State::confirming);
+    dialog.getPanel().confirmationOverlay.showConfirmationToggle.triggerClick();
+    dialog.getPanel().confirmationOverlay.cancelButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_FALSE (processor->showOfflineAnalysisConfirmation);
+    EXPECT_FALSE (dialog.isVisible());
+
+    content.analyseFile (folder.file ("stereo mix.wav"));
+    EXPECT_EQ (dialog.getState(), OfflineAnalysisDialog::State::running);
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy() && ! dialog.isVisible(); }));
+    ASSERT_TRUE (waitForTruePeakMeter (*processor));
 
     editor.reset();
     processor.reset();
