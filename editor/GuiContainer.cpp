@@ -396,6 +396,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     addChildComponent (offlineAnalysisDialog);
     addChildComponent (messageDialog);
     messageDialog.setAlwaysOnTop (true);
+    settings.showTrademarkNotice.addListener (this);
 
     applySyncColours();
     applyVisibility();

@@ -8,6 +8,11 @@
 
 namespace
 {
+const char* const trademarkNoticeText = "AAX is a trademark of Avid Technology.\n"
+                                        "ASIO is a trademark and software of Steinberg Media Technologies GmbH.\n"
+                                        "Audio Units is a trademark of Apple Inc.\n"
+                                        "VST is a trademark of Steinberg Media Technologies GmbH.";
+
 /** Sets a host parameter to a plain value inside a change gesture. */
 template <typename Parameter>
 void setWithGesture (Parameter* parameter, float plainValue)
@@ -47,6 +52,17 @@ bool GuiContainer::writeSettingToProcessor (const juce::Value& changed)
 
 void GuiContainer::valueChanged (juce::Value& value)
 {
+    if (value.refersToSameSourceAs (settings.showTrademarkNotice))
+    {
+        if (static_cast<bool> (value.getValue()))
+        {
+            messageDialog.showMessage ("Copyright notice", trademarkNoticeText, true);
+            value = false;
+        }
+
+        return;
+    }
+
     if (value.refersToSameSourceAs (showListViewer))
     {
         writeSettingToProcessor (value);

@@ -283,3 +283,22 @@ TEST_F (EditorContent, TheCaptionModeAnAnalysisSetKeepsItsResultAndOneTheUserPic
     EXPECT_EQ (processor->timeCaptionMode.load(), 2);
     EXPECT_FALSE (processor->offlineResultShown.load());
 }
+
+TEST_F (EditorContent, TheTrademarkNoticeRequestShowsItsMessageOnTopAndIsCarriedOutOnce)
+{
+    auto& c = open();
+    c.getMessageDialog().showMessage ("Another", "message", false);
+
+    c.getSettings().showTrademarkNotice = true;
+    deliverValueChanges();
+
+    auto& box = c.getMessageDialog().getMessageComponent();
+    EXPECT_TRUE (c.getMessageDialog().isVisible());
+    EXPECT_TRUE (c.getMessageDialog().isAlwaysOnTop());
+    EXPECT_EQ (box.title.getText(), "Copyright notice");
+    EXPECT_EQ (box.text.getText(), "AAX is a trademark of Avid Technology.\n"
+                                   "ASIO is a trademark and software of Steinberg Media Technologies GmbH.\n"
+                                   "Audio Units is a trademark of Apple Inc.\n"
+                                   "VST is a trademark of Steinberg Media Technologies GmbH.");
+    EXPECT_FALSE (static_cast<bool> (c.getSettings().showTrademarkNotice.getValue()));
+}
