@@ -56,7 +56,9 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
     // A -20 dBFS sine on every channel reads -20.0 LUFS in stereo; in 5.1 the surrounds count
     // 1.41 times, the LFE not at all: 10 log10 ((3 + 2 x 1.41) / 2) dB louder.
     const Case cases[] = {
-        { "surround mix.wav", 6, "L R C Lfe Ls Rs (5.1 Surround)",
+        { "surround mix.wav",
+          6,
+          "L R C Lfe Ls Rs (5.1 Surround)",
           { "0 dB", "0 dB", "0 dB", "-" + infinity + " dB", "+1.5 dB", "+1.5 dB" },
           -20.0 + 10.0 * std::log10 (5.82 / 2.0) },
         { "stereo mix.wav", 2, "L R (Stereo)", { "0 dB", "0 dB" }, -20.0 },
@@ -76,11 +78,10 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
         dialog.getPanel().confirmationOverlay.continueButton.triggerClick();
 
         ASSERT_TRUE (pumpUntil (
-            [&]
-            {
+            [&] {
             return ! processor->isOfflineAnalysisBusy() && ! dialog.isVisible()
                    && content.getFileNameBanner().isVisible();
-            }));
+        }));
         ASSERT_TRUE (waitForTruePeakMeter (*processor));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // a few more editor ticks
 
@@ -91,7 +92,8 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
         const auto report = folder.file ("reports").getChildFile (juce::String (c.name) + ".csv");
         ASSERT_TRUE (report.getParentDirectory().createDirectory());
         content.writeReport (report);
-        EXPECT_EQ (processor->settingsFile.getValue ("lastReportLocation"), report.getParentDirectory().getFullPathName());
+        EXPECT_EQ (processor->settingsFile.getValue ("lastReportLocation"),
+                   report.getParentDirectory().getFullPathName());
 
         ASSERT_TRUE (pumpUntil ([&] { return report.existsAsFile() && processor->reportProgress.load() == 0.0; }));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
@@ -114,7 +116,8 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
         EXPECT_EQ (lines[13], "Channel weights:");
 
         for (int k = 0; k < n; ++k)
-            EXPECT_EQ (lines[14 + k], "  Weight for channel " + juce::String (k + 1) + " = " + c.weights[static_cast<size_t> (k)]);
+            EXPECT_EQ (lines[14 + k],
+                       "  Weight for channel " + juce::String (k + 1) + " = " + c.weights[static_cast<size_t> (k)]);
 
         EXPECT_TRUE (lines[14 + n].startsWith ("Measurement algorithm = ITU-R BS.1770")) << lines[14 + n];
 
