@@ -87,6 +87,13 @@ public:
         force) and opens the analysis dialog for it. */
     void analyseFile (const juce::File& file);
 
+    /** Where the report chooser starts: the analysed file with the extension "csv" while its
+        result is shown, else the folder the last report went to, else the home folder. */
+    juce::File getReportChooserStart() const;
+    /** The report chooser's answer: writes the report to exactly that file and remembers its
+        folder for the next report. */
+    void writeReport (const juce::File& file);
+
     /** Places every child (GuiContainerLayout). */
     void updateLayout();
     /** "True Peak" and its value in the over colour while the maximum true peak lies above the

@@ -254,8 +254,8 @@ void GuiContainer::adjustmentTargetInteractionChanged()
 void GuiContainer::showTrademarkNotice()
 {
     messageDialog.showMessage ("Copyright notice",
-                               "AAX is a trademark of Avid Technology, Inc.\n"
-                               "ASIO is a trademark of Steinberg Media Technologies GmbH.\n"
+                               "AAX is a trademark of Avid Technology.\n"
+                               "ASIO is a trademark and software of Steinberg Media Technologies GmbH.\n"
                                "Audio Units is a trademark of Apple Inc.\n"
                                "VST is a trademark of Steinberg Media Technologies GmbH.",
                                true);
@@ -327,18 +327,28 @@ void GuiContainer::slideListViewer()
         &listViewer, { 0, y, listViewer.getWidth(), processor.listViewerHeight }, 1.0f, 300, false, 0.0, 0.0);
 }
 
-void GuiContainer::chooseReportFile()
+juce::File GuiContainer::getReportChooserStart() const
 {
-    // Beside the analysed file with its name, else where the last report went, else home.
-    auto start = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    if (processor.offlineResultShown.load())
+        return processor.lastOfflineMeasuredFile.withFileExtension ("csv");
+
     const auto lastLocation = processor.settingsFile.getValue ("lastReportLocation");
 
-    if (processor.offlineResultShown.load())
-        start = processor.lastOfflineMeasuredFile.withFileExtension ("csv");
-    else if (lastLocation.isNotEmpty() && juce::File::isAbsolutePath (lastLocation))
-        start = juce::File (lastLocation);
+    if (lastLocation.isNotEmpty() && juce::File::isAbsolutePath (lastLocation))
+        return juce::File (lastLocation);
 
-    reportChooser = std::make_unique<juce::FileChooser> ("Save measurement report", start, "*.csv", true);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+void GuiContainer::writeReport (const juce::File& file)
+{
+    processor.startWritingReport (file);
+    processor.settingsFile.setValue ("lastReportLocation", file.getParentDirectory().getFullPathName());
+}
+
+void GuiContainer::chooseReportFile()
+{
+    reportChooser = std::make_unique<juce::FileChooser> ("Save measurement report", getReportChooserStart(), "*.csv", true);
 
     // Asynchronous like the analysis chooser; the chooser itself asks before overwriting.
     reportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -347,12 +357,8 @@ void GuiContainer::chooseReportFile()
                                 {
                                     const auto file = chooser.getResult();
 
-                                    if (safeThis == nullptr || file == juce::File())
-                                        return;
-
-                                    auto& p = safeThis->processor;
-                                    p.startWritingReport (file);
-                                    p.settingsFile.setValue ("lastReportLocation", file.getParentDirectory().getFullPathName());
+                                    if (safeThis != nullptr && file != juce::File())
+                                        safeThis->writeReport (file);
                                 });
 }
 
@@ -397,6 +403,7 @@ void GuiContainer::analyseFile (const juce::File& file)
     adjustmentComponent.redoButton.setEnabled (false);
 
     offlineAnalysisDialog.openForFile (file);
+    updateLayout();
 }
 
 void GuiContainer::sliderDragStarted (juce::Slider* slider)

@@ -261,3 +261,44 @@ TEST_F (EditorContent, AReportThatCannotBeWrittenIsToldOnce)
     EXPECT_TRUE (c.getMessageDialog().isVisible());
     EXPECT_TRUE (processor->getReportErrorText().isEmpty());
 }
+
+TEST_F (EditorContent, TheCaptionModeAnAnalysisSetKeepsItsResultAndOneTheUserPicksEndsIt)
+{
+    auto& c = open();
+    processor->timeCaptionMode.store (3);
+    c.timerCallback();
+    deliverValueChanges();
+
+    // A short file: the analysis has set mode 1 and ended before the editor's next tick.
+    processor->timeCaptionMode.store (1);
+    processor->offlineResultShown.store (true);
+    c.timerCallback();
+    deliverValueChanges();
+    EXPECT_EQ (static_cast<int> (c.getSettings().timeCaptionMode.getValue()), 1);
+    EXPECT_TRUE (processor->offlineResultShown.load());
+
+    // The user picks a mode while the result is shown: it stays when measuring resumes.
+    c.getSettings().timeCaptionMode = 2;
+    deliverValueChanges();
+    EXPECT_EQ (processor->timeCaptionMode.load(), 2);
+    EXPECT_FALSE (processor->offlineResultShown.load());
+}
+
+TEST_F (EditorContent, TheTrademarkNoticeRequestShowsItsMessageOnTopAndIsCarriedOutOnce)
+{
+    auto& c = open();
+    c.getMessageDialog().showMessage ("Another", "message", false);
+
+    c.getSettings().showTrademarkNotice = true;
+    deliverValueChanges();
+
+    auto& box = c.getMessageDialog().getMessageComponent();
+    EXPECT_TRUE (c.getMessageDialog().isVisible());
+    EXPECT_TRUE (c.getMessageDialog().isAlwaysOnTop());
+    EXPECT_EQ (box.title.getText(), "Copyright notice");
+    EXPECT_EQ (box.text.getText(), "AAX is a trademark of Avid Technology.\n"
+                                   "ASIO is a trademark and software of Steinberg Media Technologies GmbH.\n"
+                                   "Audio Units is a trademark of Apple Inc.\n"
+                                   "VST is a trademark of Steinberg Media Technologies GmbH.");
+    EXPECT_FALSE (static_cast<bool> (c.getSettings().showTrademarkNotice.getValue()));
+}
