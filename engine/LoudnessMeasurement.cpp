@@ -117,6 +117,7 @@ void LoudnessMeasurement::prepare (int numberOfChannels, int blockSize, double s
     writeIndex = 0;
     samplesInBin = 0;
     binsSinceUpdate = 1;
+    filledBins = 0;
 
     binRing.assign (size, std::vector<double> ((size_t) ringBins, 0.0));
     shortTermMeanSquares.assign (size, 0.0);
@@ -286,6 +287,8 @@ void LoudnessMeasurement::completeBin() noexcept
     if (momentary > maximumMomentaryLoudness.load (std::memory_order_relaxed))
         maximumMomentaryLoudness.store (momentary, std::memory_order_relaxed);
 
+    filledBins = juce::jmin (filledBins + 1, ringBins);
+
     if (binsSinceUpdate != binsPerUpdate)
     {
         ++binsSinceUpdate;
@@ -333,8 +336,10 @@ int LoudnessMeasurement::gateKey (double gateLoudness) noexcept
 
 void LoudnessMeasurement::updateGatedStatistics() noexcept
 {
-    updateIntegratedLoudness (weightedSum (momentaryMeanSquares));
-    updateLoudnessRange (weightedSum (shortTermMeanSquares));
+    // A window that still reaches back before the ring was cleared holds silence that was never
+    // measured: such blocks are shown, but not counted into the gated statistics.
+    updateIntegratedLoudness (weightedSum (momentaryMeanSquares), filledBins >= momentaryBins);
+    updateLoudnessRange (weightedSum (shortTermMeanSquares), filledBins >= ringBins);
 
     if (history != nullptr)
         history->addEntry (getMomentaryLoudness(),
@@ -344,18 +349,18 @@ void LoudnessMeasurement::updateGatedStatistics() noexcept
                            getLoudnessRangeEnd());
 }
 
-void LoudnessMeasurement::updateIntegratedLoudness (double blockPower) noexcept
+void LoudnessMeasurement::updateIntegratedLoudness (double blockPower, bool wholeBlock) noexcept
 {
     const auto blockLoudness = MeasurementTiming::powerToLoudness (blockPower);
 
-    if (blockLoudness > absoluteGate)
+    if (wholeBlock && blockLoudness > absoluteGate)
     {
         ++gatedBlockCount;
         gatedPowerSum += blockPower;
         relativeGate = juce::jmax (10.0 * std::log10 (gatedPowerSum / gatedBlockCount) - 10.691, absoluteGate);
     }
 
-    if (blockLoudness > lowestCountedLoudness)
+    if (wholeBlock && blockLoudness > lowestCountedLoudness)
         integratedHistogram.add (nearestKey (blockLoudness * 10.0));
 
     if (! gatedMeasurement.load (std::memory_order_relaxed))
@@ -389,18 +394,18 @@ void LoudnessMeasurement::updateIntegratedLoudness (double blockPower) noexcept
                               std::memory_order_relaxed);
 }
 
-void LoudnessMeasurement::updateLoudnessRange (double blockPower) noexcept
+void LoudnessMeasurement::updateLoudnessRange (double blockPower, bool wholeBlock) noexcept
 {
     const auto blockLoudness = MeasurementTiming::powerToLoudness (blockPower);
 
-    if (blockLoudness > absoluteGate)
+    if (wholeBlock && blockLoudness > absoluteGate)
     {
         ++rangeBlockCount;
         rangePowerSum += blockPower;
         rangeRelativeGate = juce::jmax (10.0 * std::log10 (rangePowerSum / rangeBlockCount) - 20.691, absoluteGate);
     }
 
-    if (blockLoudness > lowestCountedLoudness)
+    if (wholeBlock && blockLoudness > lowestCountedLoudness)
         rangeHistogram.add (nearestKey (blockLoudness * 10.0));
 
     if (rangeHistogram.isEmpty() || ! (rangeHistogram.getLargestKey() * 0.1 > rangeRelativeGate))
@@ -473,6 +478,7 @@ void LoudnessMeasurement::reset() noexcept
 
     writeIndex = 0;
     samplesInBin = 0;
+    filledBins = 0;
     std::fill (shortTermMeanSquares.begin(), shortTermMeanSquares.end(), 0.0);
     std::fill (momentaryMeanSquares.begin(), momentaryMeanSquares.end(), 0.0);
     updateCount.store (0, std::memory_order_relaxed);

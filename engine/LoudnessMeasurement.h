@@ -117,8 +117,10 @@ private:
     void measureChunk (const juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     void completeBin() noexcept;
     void updateGatedStatistics() noexcept;
-    void updateIntegratedLoudness (double blockPower) noexcept;
-    void updateLoudnessRange (double blockPower) noexcept;
+    /** A block that is not whole (its window reaches back before the ring was last cleared) is not
+        counted; the result is still recomputed. */
+    void updateIntegratedLoudness (double blockPower, bool wholeBlock) noexcept;
+    void updateLoudnessRange (double blockPower, bool wholeBlock) noexcept;
     double weightedSum (const std::vector<double>& meanSquares) const noexcept;
     void publishChannelMomentaryLoudness() noexcept;
     void clearChannelMomentaryLoudness (int channels) noexcept;
@@ -141,6 +143,7 @@ private:
     int momentarySamples = 40 * 441;
     int binsPerUpdate = 10;
     int binsSinceUpdate = 1;
+    int filledBins = 0; // bins completed since the ring was cleared, at most ringBins
     std::atomic<juce::int32> updateCount { 0 };
     std::vector<std::vector<double>> binRing;
     int writeIndex = 0;

@@ -68,6 +68,59 @@ TEST_P (LoudnessMeasurementPeer, AgreesWithLibebur128OnAMinuteOfProgramme)
 INSTANTIATE_TEST_SUITE_P (Libebur128, LoudnessMeasurementPeer, ::testing::ValuesIn (peerCases), peerCaseName);
 
 //==============================================================================
+// Short measurements are where windows that reach back before the start would show: a steady tone
+// must read its own loudness and a loudness range of 0, and short programmes the integrated
+// loudness libebur128 (which counts only whole windows) reads, after a reset in the middle of a
+// programme too. (With a handful of 3 s blocks the two percentile rules differ, so the range is
+// compared on the tones only.) libebur128 takes 0.1 LU bins at their edges, half a bin above our
+// bin centres.
+TEST (LoudnessMeasurementPeer, ShortMeasurementsCountOnlyWholeWindows)
+{
+    struct ShortCase
+    {
+        const char* name;
+        testsignals::Signal signal;
+        bool steady;
+    };
+
+    const ShortCase cases[] = {
+        { "Tone 0.5 s", sine (1000.0, -20.0, 48000.0, 2, 0.5), true },
+        { "Tone 3 s", sine (1000.0, -20.0, 48000.0, 2, 3.0), true },
+        { "Tone 10 s", sine (1000.0, -20.0, 48000.0, 2, 10.0), true },
+        { "Steps 6 s", sineSequence (1000.0, { { 3.0, -20.0 }, { 3.0, -30.0 } }, 48000.0, 2), false },
+        { "Noise 8 s", levelVaryingPinkNoise (48000.0, 2, 8.0, 91), false },
+    };
+
+    const auto check = [] (const ShortCase& c, const Ebur128Peer::Result& peer, float integrated, float range)
+    {
+        EXPECT_NEAR (integrated, peer.integrated, c.steady ? 0.06 : 0.1);
+
+        if (c.steady)
+        {
+            EXPECT_FLOAT_EQ (integrated, -20.0f);
+            EXPECT_NEAR (range, 0.0, 0.05);
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto peer = Ebur128Peer::measure (c.signal);
+
+        const auto fresh = measure (c.signal, 1024);
+        check (c, peer, fresh.integrated, fresh.range());
+
+        // The same signal after a reset in the middle of other audio.
+        LoudnessMeasurement meter;
+        meter.prepare (2, 1024, 48000.0);
+        feed (meter, pinkNoise (-14.0, 48000.0, 2, 5.0), 1024);
+        meter.reset();
+        feed (meter, c.signal, 1024);
+        check (c, peer, meter.getIntegratedLoudness(), meter.getLoudnessRange());
+    }
+}
+
+//==============================================================================
 namespace
 {
 struct TruePeakCase

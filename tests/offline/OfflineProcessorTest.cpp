@@ -122,7 +122,9 @@ TEST (OfflineAnalysis, EbuCasesReadTheirValuesInEveryWrittenFormat)
 
             if (c.loudnessRange < 0.0)
             {
-                EXPECT_NEAR (processor->getIntegratedLoudness (false), c.integrated, 0.1);
+                // +-0.1 LU as EBU Tech 3341 allows; the result is a 0.1 LU bin centre held in a float,
+                // so -22.9 must count as inside (Vorbis coding lifts the cases by a few hundredths).
+                EXPECT_NEAR (processor->getIntegratedLoudness (false), c.integrated, 0.1 + 1.0e-4);
             }
             else
             {
