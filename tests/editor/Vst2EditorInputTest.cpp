@@ -433,3 +433,47 @@ TEST_F (Vst2EditorInput, HostChangesShowWithTheNextRefreshAndAreNotSentBack)
     EXPECT_EQ (host->getParameter (pauseIndex), 0.0f);
     EXPECT_NEAR (gainFromNormalised (host->getParameter (gainIndex)), 12.0f, 0.01f);
 }
+
+TEST_F (Vst2EditorInput, ADoubleClickOnTheFaderReturnsItToZeroInsideAGesture)
+{
+    const auto faderArea = toWindow (fader);
+    const auto atZero = editor->capture();
+    host->setParameter (gainIndex, normalisedFromGain (12.0f));
+    ASSERT_TRUE (editor->idleUntil ([&] { return differingPixels (atZero, editor->capture(), faderArea) > 20; }, 5s));
+
+    const auto mark = host->getNumCalls();
+    const auto backAtZero = [&]
+    {
+        const auto g = gesturesOf (callsSince (mark), gainIndex);
+        return ! g.values.empty() && g.values.back() == normalisedFromGain (0.0f) && ! g.open;
+    };
+
+    // A loaded machine may stretch the two clicks beyond the double-click time; then try again.
+    bool atZeroAgain = false;
+
+    for (int attempt = 0; attempt < 3 && ! atZeroAgain; ++attempt)
+    {
+        pointerTo ({ fader.getCentreX(), faderZeroY });
+
+        for (const bool down : { true, false, true, false })
+        {
+            display->setLeftButton (down);
+            editor->idleFor (20ms);
+        }
+
+        parkPointer();
+        atZeroAgain = editor->idleUntil (backAtZero, 2s);
+    }
+
+    EXPECT_TRUE (atZeroAgain);
+    editor->idleFor (300ms);
+
+    // The first click of the two holds no change; that gesture may stay empty.
+    const auto g = gesturesOf (callsSince (mark), gainIndex);
+    EXPECT_EQ (g.valuesOutside, 0);
+    EXPECT_FALSE (g.open);
+    EXPECT_EQ (g.nestedBegins, 0);
+    EXPECT_EQ (g.unmatchedEnds, 0);
+    EXPECT_EQ (g.values, std::vector<float> { normalisedFromGain (0.0f) });
+    EXPECT_EQ (host->getParameter (gainIndex), normalisedFromGain (0.0f));
+}
