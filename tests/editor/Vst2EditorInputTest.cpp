@@ -226,18 +226,43 @@ protected:
         return editor->idleUntil (
             [&]
             {
-            editor->idleFor (150ms);
-            const auto now = editor->capture();
-            const bool steady = differingPixels (last, now, toWindow (layout.pauseButton)) == 0
-                                && differingPixels (last, now, toWindow (fader)) == 0
-                                && now.getPixelAt (5, editor->height - 15) != juce::Colour (0xffffffff);
-            last = now;
-            return steady;
+                editor->idleFor (150ms);
+                const auto now = editor->capture();
+                const bool steady = differingPixels (last, now, toWindow (layout.pauseButton)) == 0
+                                    && differingPixels (last, now, toWindow (fader)) == 0
+                                    && now.getPixelAt (5, editor->height - 15) != juce::Colour (0xffffffff);
+                last = now;
+                return steady;
             },
             10s);
     }
 
     std::vector<Vst2TestHost::Call> callsSince (size_t mark) const { return host->getCallsSince (mark); }
+
+    /** The parameter's gestures since the mark, once `count` of them have ended and a few more
+        refreshes have passed (in which the editor must not send the values back). */
+    Gestures settledGestures (size_t mark, int index, int count)
+    {
+        EXPECT_TRUE (editor->idleUntil (
+            [&]
+            {
+                const auto g = gesturesOf (callsSince (mark), index);
+                return g.completed >= count && ! g.open;
+            },
+            5s))
+            << count << " gestures expected";
+        editor->idleFor (300ms);
+        return gesturesOf (callsSince (mark), index);
+    }
+
+    /** Clicks there and returns the parameter's gestures once `count` of them have settled. */
+    Gestures clickAndWatch (juce::Point<int> contentPoint, int index, int count)
+    {
+        const auto mark = host->getNumCalls();
+        click (contentPoint);
+        parkPointer();
+        return settledGestures (mark, index, count);
+    }
 
     void saveScreenshot (const juce::Image& image, const char* name) const
     {
@@ -271,22 +296,7 @@ TEST_F (Vst2EditorInput, ResetButtonAndNumbersPulseResetInsideGestures)
     for (const auto& control : controls)
     {
         SCOPED_TRACE (control.name);
-        const auto mark = host->getNumCalls();
-        click (control.control.getCentre());
-        parkPointer();
-
-        const bool pulsed = editor->idleUntil (
-            [&]
-            {
-            const auto g = gesturesOf (callsSince (mark), resetIndex);
-            return g.completed >= 2 && ! g.open;
-            },
-            5s);
-        EXPECT_TRUE (pulsed);
-        // A few more ticks: the editor's refresh must not send the values back.
-        editor->idleFor (300ms);
-
-        const auto g = gesturesOf (callsSince (mark), resetIndex);
+        const auto g = clickAndWatch (control.control.getCentre(), resetIndex, 2);
         expectWellFormed (g);
         EXPECT_EQ (g.completed, 2);
         EXPECT_EQ (g.values, (std::vector<float> { 1.0f, 0.0f }));
@@ -302,20 +312,7 @@ TEST_F (Vst2EditorInput, PauseButtonClicksAreOneGestureEachAndTheButtonShowsTheS
     for (const float expected : { 1.0f, 0.0f })
     {
         SCOPED_TRACE (expected);
-        const auto mark = host->getNumCalls();
-        click (layout.pauseButton.getCentre());
-        parkPointer();
-
-        EXPECT_TRUE (editor->idleUntil (
-            [&]
-            {
-            const auto g = gesturesOf (callsSince (mark), pauseIndex);
-            return g.completed >= 1 && ! g.open;
-            },
-            5s));
-        editor->idleFor (300ms);
-
-        const auto g = gesturesOf (callsSince (mark), pauseIndex);
+        const auto g = clickAndWatch (layout.pauseButton.getCentre(), pauseIndex, 1);
         expectWellFormed (g);
         EXPECT_EQ (g.completed, 1);
         EXPECT_EQ (g.values, std::vector<float> { expected });
@@ -325,8 +322,8 @@ TEST_F (Vst2EditorInput, PauseButtonClicksAreOneGestureEachAndTheButtonShowsTheS
         const bool shown = editor->idleUntil (
             [&]
             {
-            const int changed = differingPixels (before, editor->capture(), pauseArea);
-            return expected > 0.5f ? changed > 100 : changed == 0;
+                const int changed = differingPixels (before, editor->capture(), pauseArea);
+                return expected > 0.5f ? changed > 100 : changed == 0;
             },
             5s);
 
@@ -354,16 +351,7 @@ TEST_F (Vst2EditorInput, DraggingTheFaderIsOneGestureAroundEveryValue)
     display->setLeftButton (false);
     parkPointer();
 
-    EXPECT_TRUE (editor->idleUntil (
-        [&]
-        {
-        const auto g = gesturesOf (callsSince (mark), gainIndex);
-        return g.completed >= 1 && ! g.open;
-        },
-        5s));
-    editor->idleFor (300ms);
-
-    const auto g = gesturesOf (callsSince (mark), gainIndex);
+    const auto g = settledGestures (mark, gainIndex, 1);
     expectWellFormed (g);
     EXPECT_EQ (g.completed, 1);
 
@@ -382,8 +370,10 @@ TEST_F (Vst2EditorInput, DraggingTheFaderIsOneGestureAroundEveryValue)
 
 TEST_F (Vst2EditorInput, HostChangesShowWithTheNextRefreshAndAreNotSentBack)
 {
-    // The pause button and the fader follow the parameters in the same refresh, so the first
-    // picture that shows one change shows both: pause takes no longer than one tick.
+    // The editor's message loop runs only in the host's idle calls, and one refresh paints all it
+    // changed at once. The fader moves with the refresh that first sees the new gain; the pause
+    // button, set by the host at the same moment, must change in that same picture, not a tick
+    // later. Wall-clock time is only printed: a loaded machine may delay every tick.
     const auto pauseArea = toWindow (layout.pauseButton);
     const auto faderArea = toWindow (fader);
     const auto before = editor->capture();
@@ -399,15 +389,15 @@ TEST_F (Vst2EditorInput, HostChangesShowWithTheNextRefreshAndAreNotSentBack)
     editor->idleUntil (
         [&]
         {
-        last = editor->capture();
+            last = editor->capture();
 
-        if (pauseFrame < 0 && differingPixels (before, last, pauseArea) > 100)
-            pauseFrame = frame;
-        if (faderFrame < 0 && differingPixels (before, last, faderArea) > 20)
-            faderFrame = frame;
+            if (pauseFrame < 0 && differingPixels (before, last, pauseArea) > 100)
+                pauseFrame = frame;
+            if (faderFrame < 0 && differingPixels (before, last, faderArea) > 20)
+                faderFrame = frame;
 
-        ++frame;
-        return pauseFrame >= 0 && faderFrame >= 0;
+            ++frame;
+            return pauseFrame >= 0 && faderFrame >= 0;
         },
         5s);
 
