@@ -73,7 +73,7 @@ void MoveAwayForFineAdjustmentSlider::mouseDown (const juce::MouseEvent& e)
     }
 
     if (e.mods.isAltDown())
-        setValue (0.0, juce::sendNotificationAsync);
+        setValue (0.0, juce::sendNotificationSync);
 }
 
 void MoveAwayForFineAdjustmentSlider::dragStep (const juce::MouseEvent& e)
@@ -106,7 +106,7 @@ void MoveAwayForFineAdjustmentSlider::mouseDrag (const juce::MouseEvent& e)
     setValue (snapValue (valueBeingDragged, juce::Slider::absoluteDrag), juce::sendNotificationSync);
 
     if (e.mods.isAltDown())
-        setValue (0.0, juce::sendNotificationAsync);
+        setValue (0.0, juce::sendNotificationSync);
 }
 
 void MoveAwayForFineAdjustmentSlider::mouseUp (const juce::MouseEvent& e)
@@ -121,6 +121,8 @@ void MoveAwayForFineAdjustmentSlider::mouseDoubleClick (const juce::MouseEvent&)
     if (! isEnabled())
         return;
 
+    // Told at once, so that the listeners hear the change between the start and the end they
+    // turn into the host's gesture; told later it would arrive after the end, outside any gesture.
     const DragNotification gesture (*this);
-    setValue (0.0, juce::sendNotificationAsync);
+    setValue (0.0, juce::sendNotificationSync);
 }

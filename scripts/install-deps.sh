@@ -17,8 +17,8 @@ packages=(
     fonts-dejavu-core
     # tests and benchmarks
     libgtest-dev libbenchmark-dev libebur128-dev
-    # a display server for GUI tests
-    xvfb xauth
+    # a display server for GUI tests, and synthetic pointer input to it (XTest)
+    xvfb xauth libxtst-dev
     # a real host for the plug-ins: Ardour, driven headless by its Lua session tool ardour7-lua
     ardour
 )

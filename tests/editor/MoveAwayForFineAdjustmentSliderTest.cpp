@@ -114,17 +114,30 @@ TEST (MoveAwayForFineAdjustmentSlider, ListenersHearStartValuesEndAndTheReleaseV
     empty.slider.mouseUp (SyntheticMouse::event (empty.slider, at, at));
 }
 
-TEST (MoveAwayForFineAdjustmentSlider, AltAndDoubleClickReturnToZeroAsynchronously)
+TEST (MoveAwayForFineAdjustmentSlider, AltAndDoubleClickReturnToZeroBetweenDragStartAndEnd)
 {
+    // The owner turns drag start and end into the host's gesture: the change to 0 must come
+    // between them, not later.
     const juce::Point<float> at { 50.0f, 100.0f };
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
 
-    for (const auto* how : { "alt-click", "alt-drag", "double click" })
+    const struct
     {
-        SCOPED_TRACE (how);
+        const char* how;
+        const char* events;
+    } cases[] = {
+        { "alt-click", "start value end" },
+        // The drag's own step, then 0 again.
+        { "alt-drag", "start value value value end" },
+        { "double click", "start value end" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
         Fader fader;
         fader.slider.setValue (12.0, juce::dontSendNotification);
-        const juce::String kind (how);
+        const juce::String kind (c.how);
 
         if (kind == "alt-click")
         {
@@ -138,12 +151,11 @@ TEST (MoveAwayForFineAdjustmentSlider, AltAndDoubleClickReturnToZeroAsynchronous
         else
         {
             fader.slider.mouseDoubleClick (SyntheticMouse::event (fader.slider, at, at));
-            EXPECT_EQ (fader.listener.events.joinIntoString (" "), "start end");
         }
 
         EXPECT_DOUBLE_EQ (fader.slider.getValue(), 0.0);
         SyntheticMouse::flush();
-        EXPECT_TRUE (fader.listener.events.contains ("value"));
+        EXPECT_EQ (fader.listener.events.joinIntoString (" "), c.events);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/editor/Vst2EditorHost.h"
 #include "tests/editor/XvfbDisplay.h"
 #include "tests/processor/Vst2PluginPaths.h"
 #include "tests/processor/Vst2TestHost.h"
@@ -14,11 +15,11 @@ namespace Vst2
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <dlfcn.h>
 #include <thread>
 #include <vector>
 
 using namespace Vst2;
+using namespace Vst2EditorHost;
 
 // Each plug-in opens its editor in a real X window (a private Xvfb server unless $DISPLAY is
 // set), as a host does: the host's thread embeds and idles the editor while another thread
@@ -28,8 +29,7 @@ namespace
 {
 using Vst2PluginPaths::builds;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double rate = sampleRate;
 
 /** Streams a 1 kHz tone at -20 dBFS on every channel, in real time, until stopped. */
 class ToneStream
@@ -90,123 +90,6 @@ private:
     std::thread thread;
 };
 
-/** The host's side of an open editor: its window and the idle calls that run the plug-in's
-    events while the editor is open. */
-class EditorWindow
-{
-public:
-    EditorWindow (Vst2TestHost& h, XvfbDisplay& d) : host (h), display (d)
-    {
-        ERect* rect = nullptr;
-        host.dispatch (effEditGetRect, 0, 0, &rect);
-
-        if (rect != nullptr)
-        {
-            width = rect->right - rect->left;
-            height = rect->bottom - rect->top;
-        }
-
-        window = display.createWindow (std::max (width, 1), std::max (height, 1));
-        opened = host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window)) != 0;
-    }
-
-    ~EditorWindow()
-    {
-        host.dispatch (effEditClose);
-        display.destroyWindow (window);
-    }
-
-    void idleFor (std::chrono::milliseconds duration)
-    {
-        const auto end = std::chrono::steady_clock::now() + duration;
-
-        while (std::chrono::steady_clock::now() < end)
-        {
-            host.dispatch (effEditIdle);
-            display.sync();
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        }
-    }
-
-    juce::Image capture()
-    {
-        const auto pixels = display.capture (window, width, height);
-        juce::Image image (juce::Image::RGB, std::max (pixels.width, 1), std::max (pixels.height, 1), true);
-
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                image.setPixelAt (x, y, juce::Colour (pixels.argb[static_cast<size_t> (y * pixels.width + x)]));
-
-        return image;
-    }
-
-    bool opened = false;
-    int width = 0;
-    int height = 0;
-
-private:
-    Vst2TestHost& host;
-    XvfbDisplay& display;
-    unsigned long window = 0;
-};
-
-/** Number of pixels whose colour differs between the two images within the area. */
-int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int count = 0;
-    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-    return count;
-}
-
-/** Where the screenshots go: $ORVELON_SCREENSHOT_DIR, else the temporary folder. */
-juce::File screenshotFile (const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("ORVELON_SCREENSHOT_DIR", {});
-    const juce::File dir = folder.isNotEmpty() ? juce::File (folder)
-                                               : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    dir.createDirectory();
-    return dir.getChildFile (name);
-}
-
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-}
-
-/** The plug-ins stay loaded once loaded; one that was loaded before this process had a display
-    cannot open windows any more. */
-bool anyPluginLoadedAlready()
-{
-    for (const auto& build : builds)
-        if (void* handle = dlopen (build.path, RTLD_NOW | RTLD_NOLOAD))
-        {
-            dlclose (handle);
-            return true;
-        }
-
-    return false;
-}
-
-void startPlugin (Vst2TestHost& host)
-{
-    host.dispatch (effOpen);
-    host.dispatch (effSetSampleRate, 0, 0, nullptr, static_cast<float> (rate));
-    host.dispatch (effSetBlockSize, 0, blockSize);
-    host.dispatch (effMainsChanged, 0, 1);
-}
-
-void stopPlugin (Vst2TestHost& host)
-{
-    host.dispatch (effMainsChanged, 0, 0);
-    host.close();
-}
 } // namespace
 
 class Vst2Editor : public ::testing::Test

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -196,8 +197,50 @@ XvfbDisplay::Pixels XvfbDisplay::capture (unsigned long window, int width, int h
     return pixels;
 }
 
+namespace
+{
+bool sharedDisplayOpened = false;
+}
+
 XvfbDisplay& XvfbDisplay::shared()
 {
     static XvfbDisplay instance;
+    sharedDisplayOpened = true;
     return instance;
+}
+
+XvfbDisplay& XvfbDisplay::sharedPrivate()
+{
+    if (! sharedDisplayOpened)
+        unsetenv ("DISPLAY");
+
+    return shared();
+}
+
+bool XvfbDisplay::sharedIsOpen()
+{
+    return sharedDisplayOpened;
+}
+
+bool XvfbDisplay::canFakeInput()
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return display != nullptr && XTestQueryExtension (asDisplay (display), &eventBase, &errorBase, &major, &minor);
+}
+
+void XvfbDisplay::movePointerTo (unsigned long window, int x, int y)
+{
+    auto* d = asDisplay (display);
+    int rootX = x, rootY = y;
+    Window child = 0;
+    XTranslateCoordinates (d, window, DefaultRootWindow (d), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent (d, -1, rootX, rootY, CurrentTime);
+    XSync (d, False);
+}
+
+void XvfbDisplay::setLeftButton (bool down)
+{
+    auto* d = asDisplay (display);
+    XTestFakeButtonEvent (d, 1, down ? True : False, CurrentTime);
+    XSync (d, False);
 }

@@ -17,6 +17,13 @@ public:
     /** The process's display, opened (and the server started) on first use. */
     static XvfbDisplay& shared();
 
+    /** shared(), but on a private server even when $DISPLAY is set, provided nothing in this
+        process opened the shared display before: synthetic pointer input must never reach a
+        user's desktop. Check startedOwnServer(). */
+    static XvfbDisplay& sharedPrivate();
+    /** True once shared() was called in this process. */
+    static bool sharedIsOpen();
+
     XvfbDisplay();
     ~XvfbDisplay();
 
@@ -40,6 +47,13 @@ public:
 
     /** Lets the server catch up with everything sent so far. */
     void sync();
+
+    /** True when the server takes synthetic input (the XTest extension). */
+    bool canFakeInput();
+    /** Moves the pointer to (x, y) in the window's coordinates, as a user's mouse would. */
+    void movePointerTo (unsigned long window, int x, int y);
+    /** Presses or releases the left mouse button where the pointer is. */
+    void setLeftButton (bool down);
 
 private:
     void* display = nullptr; // ::Display*

@@ -133,7 +133,7 @@ size_t Vst2TestHost::getNumCalls() const
 }
 
 std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index, std::intptr_t value, void* ptr,
-                                          float)
+                                          float opt)
 {
     auto* host =
         effect != nullptr && effect->user != nullptr ? static_cast<Vst2TestHost*> (effect->user) : hostBeingLoaded;
@@ -141,7 +141,7 @@ std::intptr_t Vst2TestHost::hostCallback (AEffect* effect, int opcode, int index
     if (host != nullptr)
     {
         const std::lock_guard<std::mutex> lock (host->callsLock);
-        host->calls.push_back ({ opcode, index, std::this_thread::get_id() });
+        host->calls.push_back ({ opcode, index, value, opt, std::this_thread::get_id() });
     }
 
     switch (opcode)

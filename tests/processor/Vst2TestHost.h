@@ -58,12 +58,15 @@ public:
     std::atomic<int> requestedWindowWidth { 0 };
     std::atomic<int> requestedWindowHeight { 0 };
 
-    /** Host callbacks from the plug-in that a test may look at: opcode, index and the thread that
-        made the call. */
+    /** Host callbacks from the plug-in that a test may look at: opcode, index, the value and
+        float arguments (audioMasterAutomate carries the parameter's new value in `opt`) and the
+        thread that made the call. */
     struct Call
     {
         int opcode;
         int index;
+        std::intptr_t value;
+        float opt;
         std::thread::id thread;
     };
     std::vector<Call> getCallsSince (size_t first) const;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "tests/editor/XvfbDisplay.h"
+#include "tests/processor/Vst2TestHost.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <chrono>
+#include <functional>
+
+/** The host's side of a plug-in's editor in the host-level tests: the plug-in started as a host
+    starts it, and its editor embedded in a real X window. */
+namespace Vst2EditorHost
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** effOpen, sample rate, block size and mains on. */
+void startPlugin (Vst2TestHost& host);
+/** Mains off and effClose. */
+void stopPlugin (Vst2TestHost& host);
+
+/** The plug-ins stay loaded once loaded; one that was loaded before this process had a display
+    cannot open windows any more. */
+bool anyPluginLoadedAlready();
+
+/** An open editor: its window and the idle calls that run the plug-in's events (its message loop
+    runs only inside them while the editor is open). */
+class EditorWindow
+{
+public:
+    EditorWindow (Vst2TestHost& host, XvfbDisplay& display);
+    ~EditorWindow();
+
+    /** effEditIdle every 5 ms for the duration. */
+    void idleFor (std::chrono::milliseconds duration);
+    /** effEditIdle every 5 ms until the condition holds (checked after each call) or the time is
+        up; whether it held. */
+    bool idleUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+    juce::Image capture();
+
+    unsigned long getWindow() const noexcept { return window; }
+
+    bool opened = false;
+    int width = 0;
+    int height = 0;
+
+private:
+    Vst2TestHost& host;
+    XvfbDisplay& display;
+    unsigned long window = 0;
+};
+
+/** Number of pixels whose colour differs between the two images within the area. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
+/** Where the screenshots go: $ORVELON_SCREENSHOT_DIR, else the temporary folder. */
+juce::File screenshotFile (const juce::String& name);
+void writePng (const juce::Image& image, const juce::File& file);
+} // namespace Vst2EditorHost
