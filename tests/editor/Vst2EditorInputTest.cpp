@@ -467,3 +467,29 @@ TEST_F (Vst2EditorInput, ADoubleClickOnTheFaderReturnsItToZeroInsideAGesture)
     EXPECT_EQ (g.values, std::vector<float> { normalisedFromGain (0.0f) });
     EXPECT_EQ (host->getParameter (gainIndex), normalisedFromGain (0.0f));
 }
+
+TEST_F (Vst2EditorInput, ClosingTheEditorInTheMiddleOfAFaderDragEndsTheGesture)
+{
+    const auto mark = host->getNumCalls();
+    const juce::Point<int> start (fader.getCentreX(), faderZeroY);
+
+    pointerTo (start);
+    display->setLeftButton (true);
+    editor->idleFor (30ms);
+
+    for (int step = 1; step <= 4; ++step)
+        pointerTo (start.translated (0, -5 * step));
+
+    ASSERT_TRUE (editor->idleUntil ([&] { return ! gesturesOf (callsSince (mark), gainIndex).values.empty(); }, 5s));
+    ASSERT_TRUE (gesturesOf (callsSince (mark), gainIndex).open);
+
+    // The host closes the editor while the button is still down.
+    editor.reset();
+    display->setLeftButton (false);
+
+    const auto g = gesturesOf (callsSince (mark), gainIndex);
+    expectWellFormed (g);
+    EXPECT_EQ (g.completed, 1);
+    ASSERT_FALSE (g.values.empty());
+    EXPECT_EQ (g.values.back(), host->getParameter (gainIndex));
+}
