@@ -2,12 +2,14 @@
 #include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "tests/editor/SyntheticMouse.h"
+#include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 
 // What a user does in the editor, checked on the processor and on what the host hears: each
 // parameter change inside one gesture, nothing sent back of what the editor only copied from the
@@ -108,6 +110,7 @@ class EditorInteraction : public ::testing::Test
 protected:
     void SetUp() override
     {
+        home.emplace(); // what the tests store stays out of the settings later tests in this process read
         processor = makeProcessor (twoChannels);
         processor->prepareToPlay (48000.0, 512);
         processor->timerCallback();
@@ -120,6 +123,7 @@ protected:
     {
         content.reset();
         processor.reset();
+        home.reset();
     }
 
     static std::unique_ptr<GuiContainer> open (TessaroAudioProcessor& p)
@@ -138,6 +142,7 @@ protected:
                  static_cast<float> (fader.getPositionOfValue (fader.getValue()) - fader.getY()) };
     }
 
+    std::optional<PresetTest::ScopedTemporaryHome> home;
     std::unique_ptr<TessaroAudioProcessor> processor;
     std::unique_ptr<GuiContainer> content;
 };
@@ -814,6 +819,7 @@ TEST (EditorSyncGroup, AdjustUndoAndRedoClickedInOneEditorMoveBothMembers)
 {
     constexpr int group = 31;
     ASSERT_EQ (SyncGroupTable::getInstance().getNumberOfMembers (group), 0);
+    PresetTest::ScopedTemporaryHome home;
 
     auto a = makeProcessor (twoChannels), b = makeProcessor (twoChannels);
 
