@@ -3,7 +3,6 @@
 #include "engine/FiniteSamples.h"
 
 #include <cmath>
-#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -106,14 +105,28 @@ void SecondOrderIIRFilter::processSections (const std::array<SecondOrderIIRFilte
     for (const auto* section : sections)
         channels = juce::jmin (channels, section->numberOfChannels);
 
+    // An infinite or NaN input counts as 0, so the state never holds anything but finite numbers.
+    // One vectorised scan per channel keeps that test out of the recursion: a channel that holds
+    // such a sample is copied into its output with zeros there, and filtered in place.
+    const auto finiteInput = [&] (int channel) -> const float*
+    {
+        const float* samples = input[channel] + inputOffset;
+
+        if (! FiniteSamples::containsNonFinite (samples, numSamples))
+            return samples;
+
+        FiniteSamples::copyFinite (output[channel], samples, numSamples);
+        return output[channel];
+    };
+
     int channel = 0;
 
     // Two channels per pass: their recursions are independent, so the processor can overlap them.
     for (; channel + 1 < channels; channel += 2)
-        processChannelPair (sections, input, inputOffset, output, channel, numSamples);
+        processChannelPair (sections, finiteInput (channel), finiteInput (channel + 1), output, channel, numSamples);
 
     if (channel < channels)
-        processChannel (sections, input[channel] + inputOffset, output[channel], channel, numSamples);
+        processChannel (sections, finiteInput (channel), output[channel], channel, numSamples);
 }
 
 template <size_t numSections>
@@ -132,8 +145,7 @@ void SecondOrderIIRFilter::processChannel (const std::array<SecondOrderIIRFilter
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // An infinite or NaN input counts as 0, so the state never holds anything but finite numbers.
-        auto sample = FiniteSamples::finiteOrZero (input[i]);
+        auto sample = input[i];
 
         // Between two sections the signal is a float, as it is between two in-place passes.
         for (size_t k = 0; k < numSections; ++k)
@@ -184,30 +196,23 @@ struct SectionPair
         return flushedPair (y);
     }
 
-    /** flushed() for both lanes: the magnitude limited, its sign restored, zero at or below the
-        threshold (and for NaN, which fails the comparison). */
+    /** flushed() for both lanes: limited to +-outputLimit, and +0 where the magnitude is at or
+        below the threshold (or NaN, which fails the comparison). */
     static __m128d flushedPair (__m128d y) noexcept
     {
-        const auto signBit = _mm_set1_pd (-0.0);
-        const auto magnitude = _mm_andnot_pd (signBit, y);
-        const auto limited = _mm_or_pd (_mm_min_pd (magnitude, _mm_set1_pd (outputLimit)), _mm_and_pd (signBit, y));
+        const auto limited = _mm_max_pd (_mm_min_pd (y, _mm_set1_pd (outputLimit)), _mm_set1_pd (-outputLimit));
+        const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), y);
         return _mm_and_pd (_mm_cmpgt_pd (magnitude, _mm_set1_pd (flushThreshold)), limited);
     }
 
     __m128d b0, b1, b2, a1, a2, s1, s2;
 };
 
-/** Both lanes with infinite and NaN values replaced by 0. */
-inline __m128d finiteOrZeroPair (__m128d x) noexcept
-{
-    const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
-    return _mm_and_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::infinity())), x);
-}
 } // namespace
 
 template <size_t numSections>
 void SecondOrderIIRFilter::processChannelPair (const std::array<SecondOrderIIRFilter*, numSections>& sections,
-                                               const float* const* input, int inputOffset, float* const* output,
+                                               const float* in0, const float* in1, float* const* output,
                                                int channel, int numSamples) noexcept
 {
     const auto first = (size_t) channel;
@@ -227,23 +232,42 @@ void SecondOrderIIRFilter::processChannelPair (const std::array<SecondOrderIIRFi
             return std::array<SectionPair, 2> { makePair (0), makePair (1) };
     }();
 
-    const float* in0 = input[first] + inputOffset;
-    const float* in1 = input[second] + inputOffset;
     float* out0 = output[first];
     float* out1 = output[second];
 
-    for (int i = 0; i < numSamples; ++i)
+    // One frame (a sample of each channel) through the sections; between two sections the signal
+    // is a float, as it is between two in-place passes.
+    const auto filterFrame = [&pairs] (__m128d x) noexcept
     {
-        auto x = finiteOrZeroPair (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (in0 + i), _mm_load_ss (in1 + i))));
         __m128 y = _mm_setzero_ps();
 
-        // Between two sections the signal is a float, as it is between two in-place passes.
         for (auto& pair : pairs)
         {
             y = _mm_cvtpd_ps (pair.step (x));
             x = _mm_cvtps_pd (y);
         }
 
+        return y;
+    };
+
+    int i = 0;
+
+    // Two frames at a time share their loads and stores.
+    for (; i + 2 <= numSamples; i += 2)
+    {
+        const auto a = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (in0 + i));
+        const auto b = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (in1 + i));
+        const auto interleaved = _mm_unpacklo_ps (a, b); // a0 b0 a1 b1
+        const auto y0 = filterFrame (_mm_cvtps_pd (interleaved));
+        const auto y1 = filterFrame (_mm_cvtps_pd (_mm_movehl_ps (interleaved, interleaved)));
+        const auto planar = _mm_unpacklo_ps (y0, y1); // out0[i] out0[i + 1] out1[i] out1[i + 1]
+        _mm_storel_pi (reinterpret_cast<__m64*> (out0 + i), planar);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (out1 + i), planar);
+    }
+
+    if (i < numSamples)
+    {
+        const auto y = filterFrame (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (in0 + i), _mm_load_ss (in1 + i))));
         _mm_store_ss (out0 + i, y);
         _mm_store_ss (out1 + i, _mm_shuffle_ps (y, y, 1));
     }
@@ -262,11 +286,11 @@ void SecondOrderIIRFilter::processChannelPair (const std::array<SecondOrderIIRFi
 #else
 template <size_t numSections>
 void SecondOrderIIRFilter::processChannelPair (const std::array<SecondOrderIIRFilter*, numSections>& sections,
-                                               const float* const* input, int inputOffset, float* const* output,
+                                               const float* in0, const float* in1, float* const* output,
                                                int channel, int numSamples) noexcept
 {
-    processChannel (sections, input[channel] + inputOffset, output[channel], channel, numSamples);
-    processChannel (sections, input[channel + 1] + inputOffset, output[channel + 1], channel + 1, numSamples);
+    processChannel (sections, in0, output[channel], channel, numSamples);
+    processChannel (sections, in1, output[channel + 1], channel + 1, numSamples);
 }
 #endif
 

@@ -77,8 +77,8 @@ private:
                                  int numChannels, int numSamples) noexcept;
     template <size_t numSections>
     static void processChannelPair (const std::array<SecondOrderIIRFilter*, numSections>& sections,
-                                    const float* const* input, int inputOffset, float* const* output,
-                                    int channel, int numSamples) noexcept;
+                                    const float* in0, const float* in1, float* const* output, int channel,
+                                    int numSamples) noexcept;
     template <size_t numSections>
     static void processChannel (const std::array<SecondOrderIIRFilter*, numSections>& sections,
                                 const float* input, float* output, int channel, int numSamples) noexcept;
