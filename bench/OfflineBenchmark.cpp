@@ -1,6 +1,7 @@
 // Offline analysis of a generated stereo 48 kHz WAV file (one hour by default), true peak on and
 // off, beside ffmpeg's ebur128 filter (peak=true) on the same file and libebur128 fed from the
-// same decoder (JUCE's WAV reader, 100 ms blocks), with and without true peak.
+// same reader as the analysis (JUCE's WAV reader as OfflineProcessor::openReader makes it, 100 ms
+// blocks), with and without true peak.
 //
 //   orvelon_offline_bench [--runs N] [--minutes M]
 //
@@ -108,7 +109,7 @@ Result runAnalysis (const juce::File& file, bool truePeak)
              processor->getMaximumTruePeak (false) };
 }
 
-/** libebur128 fed from JUCE's reader in 100 ms blocks (interleaved for it). */
+/** libebur128 fed in 100 ms blocks (interleaved for it) from the reader the analysis uses. */
 Result runLibebur128 (const juce::File& file, bool truePeak)
 {
     const double start = now();
@@ -116,7 +117,7 @@ Result runLibebur128 (const juce::File& file, bool truePeak)
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto reader = OfflineProcessor::openReader (formats, file);
 
     if (reader == nullptr)
         return {};
@@ -133,9 +134,14 @@ Result runLibebur128 (const juce::File& file, bool truePeak)
             static_cast<int> (juce::jmin (static_cast<juce::int64> (block), reader->lengthInSamples - position));
         reader->read (&buffer, 0, n, position, true, true);
 
+        const float* left = buffer.getReadPointer (0);
+        const float* right = buffer.getReadPointer (1);
+
         for (int i = 0; i < n; ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                interleaved[static_cast<size_t> (2 * i + channel)] = buffer.getSample (channel, i);
+        {
+            interleaved[static_cast<size_t> (2 * i)] = left[i];
+            interleaved[static_cast<size_t> (2 * i + 1)] = right[i];
+        }
 
         ebur128_add_frames_float (state, interleaved.data(), static_cast<size_t> (n));
     }

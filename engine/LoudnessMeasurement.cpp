@@ -208,12 +208,11 @@ void LoudnessMeasurement::measureChunk (const juce::AudioBuffer<float>& buffer, 
     if (measuredChannels <= 0 || samplesPerBin <= 0)
         return;
 
-    for (int c = 0; c < measuredChannels; ++c)
-        workBuffer.copyFrom (c, 0, buffer, c, start, numSamples);
-
+    // The K-weighting reads the block where it is and writes into the work buffer, so the block
+    // needs no copy of its own.
     auto* const* squares = workBuffer.getArrayOfWritePointers();
-    preFilter.process (squares, measuredChannels, numSamples);
-    rlbFilter.process (squares, measuredChannels, numSamples);
+    SecondOrderIIRFilter::processCascade (preFilter, rlbFilter, buffer.getArrayOfReadPointers(), start, squares,
+                                          measuredChannels, numSamples);
 
     for (int c = 0; c < measuredChannels; ++c)
         juce::FloatVectorOperations::multiply (squares[c], squares[c], numSamples);
@@ -255,24 +254,44 @@ double LoudnessMeasurement::weightedSum (const std::vector<double>& meanSquares)
     return power;
 }
 
+void LoudnessMeasurement::sumWindows (int firstChannel, int count) noexcept
+{
+    const double* rings[2] = { binRing[(size_t) firstChannel].data(),
+                               binRing[(size_t) (firstChannel + count - 1)].data() };
+    double total[2] = { 0.0, 0.0 };
+    double recent[2] = { 0.0, 0.0 };
+
+    for (int i = 0; i < ringBins; ++i)
+    {
+        total[0] += rings[0][i];
+        total[1] += rings[1][i];
+    }
+
+    // The 40 bins ending at the one just completed, newest first.
+    for (int i = 0, bin = writeIndex; i < momentaryBins; ++i, bin = (bin == 0 ? ringBins : bin) - 1)
+    {
+        recent[0] += rings[0][bin];
+        recent[1] += rings[1][bin];
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        shortTermMeanSquares[(size_t) (firstChannel + k)] = total[k] / ringSamples;
+        momentaryMeanSquares[(size_t) (firstChannel + k)] = recent[k] / momentarySamples;
+    }
+}
+
 void LoudnessMeasurement::completeBin() noexcept
 {
-    for (int c = 0; c < measuredChannels; ++c)
-    {
-        const auto& ring = binRing[(size_t) c];
-        double total = 0.0;
+    // Each sum is one chain of additions, bin after bin; two channels at a time let the processor
+    // run two chains side by side (each channel's sum keeps its order, and so its rounding).
+    int pair = 0;
 
-        for (const auto bin : ring)
-            total += bin;
+    for (; pair + 1 < measuredChannels; pair += 2)
+        sumWindows (pair, 2);
 
-        double recent = 0.0;
-
-        for (int i = 0; i < momentaryBins; ++i)
-            recent += ring[(size_t) (((writeIndex - i) % ringBins + ringBins) % ringBins)];
-
-        shortTermMeanSquares[(size_t) c] = total / ringSamples;
-        momentaryMeanSquares[(size_t) c] = recent / momentarySamples;
-    }
+    if (pair < measuredChannels)
+        sumWindows (pair, 1);
 
     const auto shortTerm = (float) MeasurementTiming::powerToFlooredLoudness (weightedSum (shortTermMeanSquares));
     shortTermLoudness.store (shortTerm, std::memory_order_relaxed);

@@ -116,6 +116,8 @@ private:
     void fillChannelWeights() noexcept;
     void measureChunk (const juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     void completeBin() noexcept;
+    /** The short-term and momentary mean squares of `count` (1 or 2) channels from firstChannel. */
+    void sumWindows (int firstChannel, int count) noexcept;
     void updateGatedStatistics() noexcept;
     /** A block that is not whole (its window reaches back before the ring was last cleared) is not
         counted; the result is still recomputed. */

@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define ORVELON_FILTER_SSE2 1
+#else
+ #define ORVELON_FILTER_SSE2 0
+#endif
+
 namespace
 {
 // Outputs within this magnitude are written as exact zeros, which keeps denormals out of the
@@ -77,71 +84,215 @@ void SecondOrderIIRFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 
 void SecondOrderIIRFilter::process (float* const* channelData, int numChannels, int numSamples) noexcept
 {
-    const auto channels = juce::jmin (numberOfChannels, numChannels);
+    processSections (std::array<SecondOrderIIRFilter*, 1> { this }, channelData, 0, channelData, numChannels, numSamples);
+}
+
+void SecondOrderIIRFilter::processCascade (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second,
+                                           const float* const* input, int inputOffset, float* const* output,
+                                           int numChannels, int numSamples) noexcept
+{
+    processSections (std::array<SecondOrderIIRFilter*, 2> { &first, &second }, input, inputOffset, output, numChannels,
+                     numSamples);
+}
+
+template <size_t numSections>
+void SecondOrderIIRFilter::processSections (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                            const float* const* input, int inputOffset, float* const* output,
+                                            int numChannels, int numSamples) noexcept
+{
+    auto channels = numChannels;
+
+    for (const auto* section : sections)
+        channels = juce::jmin (channels, section->numberOfChannels);
 
     // An infinite or NaN input counts as 0, so the state never holds anything but finite numbers.
-    // The samples are filtered in place anyway; one vectorised scan per channel keeps the
-    // recursion itself free of a per-sample test.
-    for (int c = 0; c < channels; ++c)
-        if (FiniteSamples::containsNonFinite (channelData[c], numSamples))
-            FiniteSamples::copyFinite (channelData[c], channelData[c], numSamples);
+    // One vectorised scan per channel keeps that test out of the recursion: a channel that holds
+    // such a sample is copied into its output with zeros there, and filtered in place.
+    const auto finiteInput = [&] (int channel) -> const float*
+    {
+        const float* samples = input[channel] + inputOffset;
+
+        if (! FiniteSamples::containsNonFinite (samples, numSamples))
+            return samples;
+
+        FiniteSamples::copyFinite (output[channel], samples, numSamples);
+        return output[channel];
+    };
 
     int channel = 0;
 
     // Two channels per pass: their recursions are independent, so the processor can overlap them.
     for (; channel + 1 < channels; channel += 2)
-        processPair (channelData[channel], channelData[channel + 1], channel, numSamples);
+        processChannelPair (sections, finiteInput (channel), finiteInput (channel + 1), output, channel, numSamples);
 
     if (channel < channels)
-        processOne (channelData[channel], channel, numSamples);
+        processChannel (sections, finiteInput (channel), output[channel], channel, numSamples);
 }
 
-void SecondOrderIIRFilter::processOne (float* samples, int channel, int numSamples) noexcept
+template <size_t numSections>
+void SecondOrderIIRFilter::processChannel (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                           const float* input, float* output, int channel, int numSamples) noexcept
 {
-    const auto [b0, b1, b2, a1, a2] = active;
-    auto s1 = z1[(size_t) channel];
-    auto s2 = z2[(size_t) channel];
+    std::array<Coefficients, numSections> c;
+    std::array<double, numSections> s1, s2;
+
+    for (size_t k = 0; k < numSections; ++k)
+    {
+        c[k] = sections[k]->active;
+        s1[k] = sections[k]->z1[(size_t) channel];
+        s2[k] = sections[k]->z2[(size_t) channel];
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto w = (static_cast<double> (samples[i]) - a2 * s2) - a1 * s1;
-        const auto y = b1 * s1 + b0 * w + b2 * s2;
+        auto sample = input[i];
+
+        // Between two sections the signal is a float, as it is between two in-place passes.
+        for (size_t k = 0; k < numSections; ++k)
+        {
+            const auto w = (static_cast<double> (sample) - c[k].a2 * s2[k]) - c[k].a1 * s1[k];
+            const auto y = c[k].b1 * s1[k] + c[k].b0 * w + c[k].b2 * s2[k];
+            s2[k] = s1[k];
+            s1[k] = w;
+            sample = static_cast<float> (flushed (y));
+        }
+
+        output[i] = sample;
+    }
+
+    for (size_t k = 0; k < numSections; ++k)
+    {
+        sections[k]->z1[(size_t) channel] = s1[k];
+        sections[k]->z2[(size_t) channel] = s2[k];
+    }
+}
+
+#if ORVELON_FILTER_SSE2
+namespace
+{
+/** One section for two channels at once, in the two lanes of an SSE2 register. The operations
+    and their order are those of the scalar recursion, lane by lane, so the results are the same
+    bit for bit. */
+struct SectionPair
+{
+    SectionPair (const SecondOrderIIRFilter::Coefficients& c, double s1First, double s1Second, double s2First,
+                 double s2Second) noexcept
+        : b0 (_mm_set1_pd (c.b0)),
+          b1 (_mm_set1_pd (c.b1)),
+          b2 (_mm_set1_pd (c.b2)),
+          a1 (_mm_set1_pd (c.a1)),
+          a2 (_mm_set1_pd (c.a2)),
+          s1 (_mm_set_pd (s1Second, s1First)),
+          s2 (_mm_set_pd (s2Second, s2First))
+    {
+    }
+
+    __m128d step (__m128d x) noexcept
+    {
+        const auto w = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (a2, s2)), _mm_mul_pd (a1, s1));
+        const auto y = _mm_add_pd (_mm_add_pd (_mm_mul_pd (b1, s1), _mm_mul_pd (b0, w)), _mm_mul_pd (b2, s2));
         s2 = s1;
         s1 = w;
-        samples[i] = static_cast<float> (flushed (y));
+        return flushedPair (y);
     }
 
-    z1[(size_t) channel] = s1;
-    z2[(size_t) channel] = s2;
-}
-
-void SecondOrderIIRFilter::processPair (float* first, float* second, int channel, int numSamples) noexcept
-{
-    const auto [b0, b1, b2, a1, a2] = active;
-    auto p1 = z1[(size_t) channel];
-    auto p2 = z2[(size_t) channel];
-    auto q1 = z1[(size_t) channel + 1];
-    auto q2 = z2[(size_t) channel + 1];
-
-    for (int i = 0; i < numSamples; ++i)
+    /** flushed() for both lanes: limited to +-outputLimit, and +0 where the magnitude is at or
+        below the threshold (or NaN, which fails the comparison). */
+    static __m128d flushedPair (__m128d y) noexcept
     {
-        const auto wp = (static_cast<double> (first[i]) - a2 * p2) - a1 * p1;
-        const auto wq = (static_cast<double> (second[i]) - a2 * q2) - a1 * q1;
-        const auto yp = b1 * p1 + b0 * wp + b2 * p2;
-        const auto yq = b1 * q1 + b0 * wq + b2 * q2;
-        p2 = p1;
-        p1 = wp;
-        q2 = q1;
-        q1 = wq;
-        first[i] = static_cast<float> (flushed (yp));
-        second[i] = static_cast<float> (flushed (yq));
+        const auto limited = _mm_max_pd (_mm_min_pd (y, _mm_set1_pd (outputLimit)), _mm_set1_pd (-outputLimit));
+        const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), y);
+        return _mm_and_pd (_mm_cmpgt_pd (magnitude, _mm_set1_pd (flushThreshold)), limited);
     }
 
-    z1[(size_t) channel] = p1;
-    z2[(size_t) channel] = p2;
-    z1[(size_t) channel + 1] = q1;
-    z2[(size_t) channel + 1] = q2;
+    __m128d b0, b1, b2, a1, a2, s1, s2;
+};
+
+} // namespace
+
+template <size_t numSections>
+void SecondOrderIIRFilter::processChannelPair (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                               const float* in0, const float* in1, float* const* output,
+                                               int channel, int numSamples) noexcept
+{
+    const auto first = (size_t) channel;
+    const auto second = first + 1;
+
+    auto makePair = [&] (size_t k)
+    {
+        const auto& s = *sections[k];
+        return SectionPair (s.active, s.z1[first], s.z1[second], s.z2[first], s.z2[second]);
+    };
+
+    std::array<SectionPair, numSections> pairs = [&]
+    {
+        if constexpr (numSections == 1)
+            return std::array<SectionPair, 1> { makePair (0) };
+        else
+            return std::array<SectionPair, 2> { makePair (0), makePair (1) };
+    }();
+
+    float* out0 = output[first];
+    float* out1 = output[second];
+
+    // One frame (a sample of each channel) through the sections; between two sections the signal
+    // is a float, as it is between two in-place passes.
+    const auto filterFrame = [&pairs] (__m128d x) noexcept
+    {
+        __m128 y = _mm_setzero_ps();
+
+        for (auto& pair : pairs)
+        {
+            y = _mm_cvtpd_ps (pair.step (x));
+            x = _mm_cvtps_pd (y);
+        }
+
+        return y;
+    };
+
+    int i = 0;
+
+    // Two frames at a time share their loads and stores.
+    for (; i + 2 <= numSamples; i += 2)
+    {
+        const auto a = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (in0 + i));
+        const auto b = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (in1 + i));
+        const auto interleaved = _mm_unpacklo_ps (a, b); // a0 b0 a1 b1
+        const auto y0 = filterFrame (_mm_cvtps_pd (interleaved));
+        const auto y1 = filterFrame (_mm_cvtps_pd (_mm_movehl_ps (interleaved, interleaved)));
+        const auto planar = _mm_unpacklo_ps (y0, y1); // out0[i] out0[i + 1] out1[i] out1[i + 1]
+        _mm_storel_pi (reinterpret_cast<__m64*> (out0 + i), planar);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (out1 + i), planar);
+    }
+
+    if (i < numSamples)
+    {
+        const auto y = filterFrame (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (in0 + i), _mm_load_ss (in1 + i))));
+        _mm_store_ss (out0 + i, y);
+        _mm_store_ss (out1 + i, _mm_shuffle_ps (y, y, 1));
+    }
+
+    for (size_t k = 0; k < numSections; ++k)
+    {
+        double s1[2], s2[2];
+        _mm_storeu_pd (s1, pairs[k].s1);
+        _mm_storeu_pd (s2, pairs[k].s2);
+        sections[k]->z1[first] = s1[0];
+        sections[k]->z1[second] = s1[1];
+        sections[k]->z2[first] = s2[0];
+        sections[k]->z2[second] = s2[1];
+    }
 }
+#else
+template <size_t numSections>
+void SecondOrderIIRFilter::processChannelPair (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                               const float* in0, const float* in1, float* const* output,
+                                               int channel, int numSamples) noexcept
+{
+    processChannel (sections, in0, output[channel], channel, numSamples);
+    processChannel (sections, in1, output[channel + 1], channel + 1, numSamples);
+}
+#endif
 
 void SecondOrderIIRFilter::reset() noexcept
 {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <vector>
 
 /** One second-order recursive section (biquad) that filters every channel of a buffer in place.
@@ -45,6 +46,16 @@ public:
         numSamples long; a channel's state is only touched when it is filtered. */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    /** Two sections in series, bit for bit as `first.process` and then `second.process` on a copy
+        of the input, but in one pass: for channels c = 0 .. min (both prepared, numChannels) - 1,
+        samples input[c] + inputOffset .. + numSamples - 1 are filtered into output[c] (between the
+        sections the signal is rounded to float, as between the two passes). Input and output may
+        be the same. Each recursion is latency-bound, so the four of a channel pair (two sections,
+        two channels) run side by side. [processing thread, no allocation] */
+    static void processCascade (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second,
+                                const float* const* input, int inputOffset, float* const* output,
+                                int numChannels, int numSamples) noexcept;
+
     /** Zeroes the state of every prepared channel; the coefficients stay. */
     void reset() noexcept;
 
@@ -59,8 +70,18 @@ public:
     int getNumChannels() const noexcept { return numberOfChannels; }
 
 private:
-    void processPair (float* first, float* second, int channel, int numSamples) noexcept;
-    void processOne (float* samples, int channel, int numSamples) noexcept;
+    /** Runs the sections in series over channels 0 .. min (prepared by all, numChannels) - 1. */
+    template <size_t numSections>
+    static void processSections (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                 const float* const* input, int inputOffset, float* const* output,
+                                 int numChannels, int numSamples) noexcept;
+    template <size_t numSections>
+    static void processChannelPair (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                    const float* in0, const float* in1, float* const* output, int channel,
+                                    int numSamples) noexcept;
+    template <size_t numSections>
+    static void processChannel (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                const float* input, float* output, int channel, int numSamples) noexcept;
 
     Coefficients reference;
     Coefficients active;

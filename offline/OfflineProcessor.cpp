@@ -38,6 +38,24 @@ bool holdsAllAnnouncedSamples (juce::AudioFormatManager& formats, const juce::Fi
     return true;
 }
 
+/** What AudioFormatManager::createReaderFor (file) does (the first format that takes the file's
+    name and opens it), but the reader reads through a large buffer: JUCE's WAV and AIFF readers
+    ask their stream for a few kilobytes at a time, and a file stream turns each request into a
+    system call. */
+juce::AudioFormatReader* createBufferedReader (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    constexpr int bufferBytes = 1 << 18;
+
+    for (auto* format : formats)
+        if (format->canHandleFile (file))
+            if (auto in = file.createInputStream())
+                if (auto* reader = format->createReaderFor (new juce::BufferedInputStream (in.release(), bufferBytes, true),
+                                                            true))
+                    return reader;
+
+    return nullptr;
+}
+
 /** The FLAC reader, too, fills what a cut-off file lacks with silence. libFLAC's seek to the
     last announced sample fails when the file ends before it. */
 bool flacReachesItsLastSample (const juce::File& file, juce::int64 lengthInSamples)
@@ -88,7 +106,7 @@ std::unique_ptr<juce::AudioFormatReader> OfflineProcessor::openReader (juce::Aud
     if (! file.existsAsFile())
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (createBufferedReader (formats, file));
 
     if (reader == nullptr)
         return {};

@@ -1,3 +1,4 @@
+#include "engine/FiniteSamples.h"
 #include "engine/LoudnessMeasurement.h"
 #include "engine/MeasurementTiming.h"
 #include "engine/SecondOrderIIRFilter.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -184,4 +186,70 @@ TEST (NonFiniteSamples, AbsurdRatesAndLevelsGiveNumbersInRange)
     for (const float value : { reading.integrated, reading.momentary, reading.maximumMomentary, reading.shortTerm,
                                reading.rangeStart, reading.rangeEnd })
         EXPECT_TRUE (std::isfinite (value));
+}
+
+TEST (NonFiniteSamples, TheLargestMagnitudeIgnoresThemAtEveryLengthAndPosition)
+{
+    // The peak scans take the maximum four lanes at a time and fall back to the integer rule for
+    // results the float maximum cannot tell apart; the answer must not depend on which path ran,
+    // nor on whether denormals are flushed.
+    struct Pattern
+    {
+        const char* name;
+        float fill;    // every sample, alternating in sign
+        float special; // written at the position below
+    };
+
+    const Pattern patterns[] = {
+        { "a peak", 0.25f, -0.75f },         { "NaN", 0.25f, notANumber },
+        { "infinity", 0.25f, -infinity },     { "denormals and a larger one", denormal, 2.0f * denormal },
+        { "zeros and a denormal", 0.0f, denormal }, { "zeros and NaN", 0.0f, notANumber },
+        { "the largest float", 0.5f, std::numeric_limits<float>::max() },
+    };
+
+    const auto reference = [] (const std::vector<float>& samples)
+    {
+        float largest = 0.0f;
+
+        for (const auto x : samples)
+            if (std::isfinite (x) && std::abs (x) > largest)
+                largest = std::abs (x);
+
+        return largest;
+    };
+
+    std::vector<int> lengths;
+
+    for (int n = 0; n <= 70; ++n)
+        lengths.push_back (n);
+
+    lengths.push_back (4800);
+
+    for (const auto& pattern : patterns)
+    {
+        for (const int n : lengths)
+        {
+            for (const int position : { 0, n / 2, n - 1 })
+            {
+                std::vector<float> samples ((size_t) n);
+
+                for (int i = 0; i < n; ++i)
+                    samples[(size_t) i] = (i % 2 == 0 ? 1.0f : -1.0f) * pattern.fill;
+
+                if (position >= 0 && position < n)
+                    samples[(size_t) position] = pattern.special;
+
+                // The reference compares floats, so it runs before denormals are flushed.
+                const auto expected = reference (samples);
+                const auto plain = FiniteSamples::largestMagnitude (samples.data(), n);
+                const juce::ScopedNoDenormals flushed;
+                const auto withFlush = FiniteSamples::largestMagnitude (samples.data(), n);
+
+                ASSERT_EQ (std::memcmp (&plain, &expected, sizeof (float)), 0)
+                    << pattern.name << ", " << n << " samples, position " << position;
+                ASSERT_EQ (std::memcmp (&withFlush, &expected, sizeof (float)), 0)
+                    << pattern.name << ", " << n << " samples, position " << position << ", denormals flushed";
+            }
+        }
+    }
 }

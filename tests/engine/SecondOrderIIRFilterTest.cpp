@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -224,4 +226,141 @@ TEST (SecondOrderIIRFilter, ResetThenTheSameInputReproducesAFreshFilter)
         EXPECT_TRUE (sameBits (fromUsed, 0, fromFresh, 0));
         EXPECT_TRUE (sameBits (fromUsed, 1, fromFresh, 1));
     }
+}
+
+namespace
+{
+/** The recursion written out for one channel, sample by sample, in the order the filter computes
+    it: today's results, which any faster form of the filter must reproduce bit for bit. */
+struct ReferenceSection
+{
+    Coefficients c;
+    double z1 = 0.0, z2 = 0.0;
+
+    float process (float input)
+    {
+        const double x = std::isfinite (input) ? static_cast<double> (input) : 0.0;
+        const double w = (x - c.a2 * z2) - c.a1 * z1;
+        double y = c.b1 * z1 + c.b0 * w + c.b2 * z2;
+        z2 = z1;
+        z1 = w;
+
+        if (! (y < -1.0e-8 || y > 1.0e-8))
+            y = 0.0;
+        else if (std::abs (y) >= 1.0e15)
+            y = std::copysign (1.0e15, y);
+
+        return static_cast<float> (y);
+    }
+};
+
+/** Noise with the samples that take other paths through a vectorised filter: NaN, infinities,
+    the largest floats, denormals, exact zeros and a quiet stretch that reaches the flush. */
+juce::AudioBuffer<float> awkwardInput (int channels)
+{
+    auto audio = noise (channels, 0.1, 11);
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f, 1.0e-40f, -0.0f };
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* x = audio.getWritePointer (channel);
+
+        for (size_t k = 0; k < std::size (specials); ++k)
+            x[100 + 37 * (int) k + 5 * channel] = specials[k];
+
+        for (int i = 2000; i < 3000; ++i)
+            x[i] = i < 2500 ? 0.0f : 1.0e-12f;
+    }
+
+    return audio;
+}
+} // namespace
+
+TEST (SecondOrderIIRFilter, OnePassAndTheCascadeEqualTheRecursionWrittenOutBitForBit)
+{
+    // Channels are filtered in pairs side by side; odd counts leave one alone. Pieces of odd
+    // lengths start the recursions from stored state.
+    for (int channels : { 1, 2, 3, 5 })
+    {
+        for (double rate : { 48000.0, 44100.0 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels at " << rate << " Hz");
+            const auto input = awkwardInput (channels);
+            const int length = input.getNumSamples();
+
+            auto pre = SecondOrderIIRFilter::makeKWeightingPreFilter();
+            auto rlb = SecondOrderIIRFilter::makeKWeightingRlbFilter();
+            auto single = SecondOrderIIRFilter::makeKWeightingPreFilter();
+            pre.prepareToPlay (channels, rate);
+            rlb.prepareToPlay (channels, rate);
+            single.prepareToPlay (channels, rate);
+
+            juce::AudioBuffer<float> expectedSingle (channels, length), expectedCascade (channels, length);
+
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                ReferenceSection first { pre.getActiveCoefficients() }, second { rlb.getActiveCoefficients() };
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto once = first.process (input.getSample (channel, i));
+                    expectedSingle.setSample (channel, i, once);
+                    expectedCascade.setSample (channel, i, second.process (once));
+                }
+            }
+
+            auto inPlace = input;
+            juce::AudioBuffer<float> cascaded (channels, length);
+            const int splits[] = { 0, 1, 2, 3, 480, 1001, 2999, length };
+
+            for (size_t p = 0; p + 1 < std::size (splits); ++p)
+            {
+                const int start = splits[p], count = splits[p + 1] - splits[p];
+                std::vector<float*> inPlaceChannels, cascadedChannels;
+
+                for (int channel = 0; channel < channels; ++channel)
+                {
+                    inPlaceChannels.push_back (inPlace.getWritePointer (channel, start));
+                    cascadedChannels.push_back (cascaded.getWritePointer (channel, start));
+                }
+
+                single.process (inPlaceChannels.data(), channels, count);
+                SecondOrderIIRFilter::processCascade (pre, rlb, input.getArrayOfReadPointers(), start,
+                                                      cascadedChannels.data(), channels, count);
+            }
+
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                EXPECT_TRUE (sameBits (inPlace, channel, expectedSingle, channel)) << "one section, channel " << channel;
+                EXPECT_TRUE (sameBits (cascaded, channel, expectedCascade, channel)) << "cascade, channel " << channel;
+            }
+        }
+    }
+}
+
+TEST (SecondOrderIIRFilter, TheCascadeWorksInPlaceAndLeavesChannelsBeyondThePreparedOnes)
+{
+    const auto input = noise (3, 0.05, 12);
+
+    auto pre = SecondOrderIIRFilter::makeKWeightingPreFilter();
+    auto rlb = SecondOrderIIRFilter::makeKWeightingRlbFilter();
+    pre.prepareToPlay (2, 48000.0);
+    rlb.prepareToPlay (2, 48000.0);
+    auto inPlace = input;
+    SecondOrderIIRFilter::processCascade (pre, rlb, inPlace.getArrayOfReadPointers(), 0,
+                                          inPlace.getArrayOfWritePointers(), 3, inPlace.getNumSamples());
+
+    auto preAlone = SecondOrderIIRFilter::makeKWeightingPreFilter();
+    auto rlbAlone = SecondOrderIIRFilter::makeKWeightingRlbFilter();
+    preAlone.prepareToPlay (2, 48000.0);
+    rlbAlone.prepareToPlay (2, 48000.0);
+    auto twoPasses = input;
+    preAlone.process (twoPasses);
+    rlbAlone.process (twoPasses);
+
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_TRUE (sameBits (inPlace, channel, twoPasses, channel)) << "channel " << channel;
+
+    EXPECT_TRUE (sameBits (inPlace, 2, input, 2));
 }
