@@ -109,42 +109,67 @@ Result runAnalysis (const juce::File& file, bool truePeak)
              processor->getMaximumTruePeak (false) };
 }
 
-/** libebur128 fed in 100 ms blocks (interleaved for it) from the reader the analysis uses. */
-Result runLibebur128 (const juce::File& file, bool truePeak)
+/** Reads the file with the reader the analysis opens, 100 ms at a time: `first` gets the reader
+    before the first block, `each` every block and its length. False when no reader opens it. */
+template <typename First, typename Each>
+bool readIn100MsBlocks (const juce::File& file, First&& first, Each&& each)
 {
-    const double start = now();
-    const double cpuStart = cpuSeconds (RUSAGE_SELF);
-
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     auto reader = OfflineProcessor::openReader (formats, file);
 
     if (reader == nullptr)
-        return {};
+        return false;
 
-    const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
-    auto* state = ebur128_init (2, static_cast<unsigned long> (reader->sampleRate), mode);
+    first (*reader);
     const int block = static_cast<int> (reader->sampleRate / 10.0);
-    juce::AudioBuffer<float> buffer (2, block);
-    std::vector<float> interleaved (static_cast<size_t> (2 * block));
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), block);
 
     for (juce::int64 position = 0; position < reader->lengthInSamples; position += block)
     {
         const int n =
             static_cast<int> (juce::jmin (static_cast<juce::int64> (block), reader->lengthInSamples - position));
         reader->read (&buffer, 0, n, position, true, true);
-
-        const float* left = buffer.getReadPointer (0);
-        const float* right = buffer.getReadPointer (1);
-
-        for (int i = 0; i < n; ++i)
-        {
-            interleaved[static_cast<size_t> (2 * i)] = left[i];
-            interleaved[static_cast<size_t> (2 * i + 1)] = right[i];
-        }
-
-        ebur128_add_frames_float (state, interleaved.data(), static_cast<size_t> (n));
+        each (buffer, n);
     }
+
+    return true;
+}
+
+/** libebur128 fed in 100 ms blocks (interleaved for it) from the reader the analysis uses. */
+Result runLibebur128 (const juce::File& file, bool truePeak)
+{
+    const double start = now();
+    const double cpuStart = cpuSeconds (RUSAGE_SELF);
+
+    const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
+    ebur128_state* state = nullptr;
+    std::vector<float> interleaved;
+
+    const auto opened = readIn100MsBlocks (
+        file,
+        [&] (const juce::AudioFormatReader& reader)
+        {
+            state = ebur128_init (2, static_cast<unsigned long> (reader.sampleRate), mode);
+            interleaved.resize (static_cast<size_t> (2 * (reader.sampleRate / 10.0)));
+        },
+        [&] (const juce::AudioBuffer<float>& buffer, int n)
+        {
+            const float* left = buffer.getReadPointer (0);
+            const float* right = buffer.getReadPointer (1);
+            float* out = interleaved.data();
+
+            for (int i = 0; i < n; ++i)
+            {
+                out[2 * i] = left[i];
+                out[2 * i + 1] = right[i];
+            }
+
+            ebur128_add_frames_float (state, out, static_cast<size_t> (n));
+        });
+
+    if (! opened)
+        return {};
 
     Result result;
     ebur128_loudness_global (state, &result.integrated);
@@ -168,25 +193,15 @@ Result runReaderAlone (const juce::File& file)
 {
     const double start = now();
     const double cpuStart = cpuSeconds (RUSAGE_SELF);
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto reader = OfflineProcessor::openReader (formats, file);
-
-    if (reader == nullptr)
-        return {};
-
-    const int block = static_cast<int> (reader->sampleRate / 10.0);
-    juce::AudioBuffer<float> buffer (2, block);
     float peak = 0.0f;
 
-    for (juce::int64 position = 0; position < reader->lengthInSamples; position += block)
-    {
-        const int n =
-            static_cast<int> (juce::jmin (static_cast<juce::int64> (block), reader->lengthInSamples - position));
-        reader->read (&buffer, 0, n, position, true, true);
-        peak = juce::jmax (peak, buffer.getMagnitude (0, n));
-    }
+    const auto opened = readIn100MsBlocks (
+        file,
+        [] (const juce::AudioFormatReader&) {},
+        [&] (const juce::AudioBuffer<float>& buffer, int n) { peak = juce::jmax (peak, buffer.getMagnitude (0, n)); });
+
+    if (! opened)
+        return {};
 
     Result result;
     result.cpu = cpuSeconds (RUSAGE_SELF) - cpuStart;
