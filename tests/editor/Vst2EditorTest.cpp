@@ -122,15 +122,17 @@ TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
         startPlugin (host);
 
         {
-            ToneStream tone (host, build.channels);
             EditorWindow editor (host, *display);
             ASSERT_TRUE (editor.opened);
             EXPECT_EQ (editor.width, 1075);
             EXPECT_EQ (editor.height, 455);
 
-            editor.idleFor (std::chrono::milliseconds (700));
+            // Before the tone and with it: a steady tone's integrated loudness stands still once
+            // its first 400 ms are in, so comparing two moments of the tone shows little.
+            editor.idleFor (std::chrono::milliseconds (300));
             const auto early = editor.capture();
-            editor.idleFor (std::chrono::milliseconds (1500));
+            ToneStream tone (host, build.channels);
+            editor.idleFor (std::chrono::milliseconds (2000));
             const auto later = editor.capture();
 
             const juce::String stem = juce::String (build.name).replaceCharacter (' ', '-');
@@ -141,8 +143,7 @@ TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
             // The editor covers the host's white window.
             EXPECT_NE (later.getPixelAt (5, 440), juce::Colour (0xffffffff));
             EXPECT_NE (later.getPixelAt (1070, 5), juce::Colour (0xffffffff));
-            // The short-term and integrated bars and their numbers rise with the tone, and the
-            // history graphs scroll: the meter moves between the two moments.
+            // The bars and their numbers rise with the tone and the history graphs draw it.
             EXPECT_GT (differingPixels (early, later, { 600, 0, 386, 425 }), 1000);
             EXPECT_GT (differingPixels (early, later, { 0, 0, 600, 425 }), 500);
         }
