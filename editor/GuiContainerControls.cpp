@@ -14,12 +14,6 @@
 
 namespace
 {
-/** Loose comparison: a control may hand a number back as another type (int for double). */
-bool sameContent (const juce::var& a, const juce::var& b)
-{
-    return a == b;
-}
-
 /** The target field's lower end: true-peak targets (type 3) lie in -5 ... 0, loudness ones in
     -60 ... 0. */
 double lowestAdjustmentTarget (int adjustmentTypeIndex)
@@ -48,7 +42,8 @@ const SettingsValueLinks::Link* GuiContainer::findLink (const juce::Value& chang
 
 bool GuiContainer::changedInEditor (const SettingsValueLinks::Link& link, size_t index) const
 {
-    return ! sameContent (link.value->getValue(), mirroredSettings[index]);
+    // var compares loosely: a control may hand a number back as another type (int for double).
+    return link.value->getValue() != mirroredSettings[index];
 }
 
 void GuiContainer::valueChanged (juce::Value& value)
@@ -125,7 +120,7 @@ void GuiContainer::settingChanged (juce::Value& value)
         mirroredSettings[index] = link->read();
 
         // A value the processor limited shows as stored; the call that follows is a mirror's.
-        if (! sameContent (value.getValue(), mirroredSettings[index]))
+        if (value.getValue() != mirroredSettings[index])
             value = mirroredSettings[index];
 
         if ((reactions & GuiContainerValueChanges::endsOfflineResult) != 0)
