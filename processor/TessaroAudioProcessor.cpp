@@ -58,6 +58,7 @@ TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings
         outputGesturesOpen = true;
     }
 
+    publishHostState();
     startTimer (50);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/TruePeakMeter.h"
 #include "offline/OfflineProcessor.h"
 #include "offline/ReportWriter.h"
+#include "processor/HostStateHandOver.h"
 #include "processor/PendingParameterNotifications.h"
 #include "processor/PresetStore.h"
 #include "processor/ProgramSettingsFile.h"
@@ -34,8 +35,8 @@
     Loudness values are LUFS, peaks dB; -400 (shifted by the same offsets) means no value yet.
 
     Threads: construction, destruction, prepareToPlay, the timer and the getters run on the
-    message thread; a host may call the state methods on any other thread, and they do their work
-    on the message thread, waiting for it. processBlock runs on the audio thread, where it never
+    message thread; a host may call the state methods on any other thread, and they never wait
+    for the message thread (HostStateHandOver). processBlock runs on the audio thread, where it never
     waits, starts no thread and takes no lock and allocates nothing, with exactly two exceptions:
     the history's short storage lock for each 100 ms peak update (inside the engine), and a
     rebuild of the true-peak oversampler (an allocation) when the host exceeds the block size or
@@ -92,8 +93,9 @@ public:
 
     /** The host state: the host-mode "OrvelonState" element in JUCE's XML-to-binary wrapper. A
         block that holds no such element (another root, random bytes, a document beyond the
-        limits of StateXmlText) changes nothing. [any thread: the state is written and read on the
-        message thread, which the calling thread waits for, so the timer never sees it half-applied] */
+        limits of StateXmlText) changes nothing. [any thread, never waiting for another: a state
+        set on another thread is applied on the message thread soon after, and read back as set
+        until then; see HostStateHandOver] */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -417,6 +419,10 @@ public:
         locked tabs. Values that are missing, not numbers or not finite keep the current setting;
         numbers are clamped to their ranges and list counts to 64. */
     void loadStateXml (const juce::XmlElement* state, int presetMode);
+
+    /** Publishes the settings in force as the host state that other threads read, when they
+        changed. The timer does so every tick. [message thread] */
+    void publishHostState();
 
     /** The program-wide settings file, read at construction. Every change goes through its
         setValue or removeValue, which save at once and write only that change onto the file as
@@ -794,6 +800,12 @@ private:
     ReportWriter reportWriter { *this };
 
     // Offline analysis and reports ------------------------------------------------------ end
+
+    //==============================================================================
+    // Host state. Declared last, so no state message is applied while the members go.
+    juce::MemoryBlock captureHostState() const;
+    HostStateHandOver hostState { [this] (const juce::XmlElement& state) { loadStateXml (&state, 0); },
+                                  [this] { return captureHostState(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroAudioProcessor)
 };

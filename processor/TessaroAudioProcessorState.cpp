@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <unordered_map>
 
 // The writer and the reader walk the same attribute table (StateAttributes.h); each form is
@@ -446,54 +445,21 @@ void TessaroAudioProcessor::applyChannelWeightsInForce()
 }
 
 //==============================================================================
-namespace
+juce::MemoryBlock TessaroAudioProcessor::captureHostState() const
 {
-/** Runs `function` on the message thread and returns when it has run. Hosts call the state
-    methods on a thread of their own while the plug-in's message thread runs the processor's
-    timer (JUCE's Linux VST2 wrapper has one): applying or reading a state there means that
-    neither the timer nor any other message-thread reader ever meets a half-applied state, and no
-    setting is written and read at the same time. Runs at once on the message thread itself, on a
-    thread that holds the message manager lock (the message thread is stopped then), and when
-    there is no message thread at all or it no longer takes messages. */
-template <typename Function>
-void runOnMessageThread (Function&& function)
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread()
-        || messageManager->currentThreadHasLockedMessageManager())
-    {
-        function();
-        return;
-    }
-
-    struct Call
-    {
-        std::remove_reference_t<Function>& function;
-        bool ran = false;
-    } call { function };
-
-    messageManager->callFunctionOnMessageThread (
-        [] (void* data) -> void*
-        {
-            auto& pending = *static_cast<Call*> (data);
-            pending.function();
-            pending.ran = true;
-            return nullptr;
-        },
-        &call);
-
-    // A message manager that is shutting down refuses the message.
-    if (! call.ran)
-        function();
+    juce::MemoryBlock bytes;
+    copyXmlToBinary (createStateXml ({}, true), bytes);
+    return bytes;
 }
-} // namespace
+
+void TessaroAudioProcessor::publishHostState()
+{
+    hostState.publish();
+}
 
 void TessaroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    std::unique_ptr<juce::XmlElement> state;
-    runOnMessageThread ([this, &state] { state = std::make_unique<juce::XmlElement> (createStateXml ({}, true)); });
-    copyXmlToBinary (*state, destData);
+    destData = hostState.get();
 }
 
 void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -507,7 +473,12 @@ void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInByt
                                           static_cast<size_t> (sizeInBytes - headerBytes)))
         return;
 
-    // Parsed here; applied where the timer runs.
-    if (const auto state = getXmlFromBinary (data, sizeInBytes))
-        runOnMessageThread ([this, &state] { loadStateXml (state.get(), 0); });
+    // Parsed and checked on the calling thread; applied on the message thread.
+    auto state = getXmlFromBinary (data, sizeInBytes);
+
+    if (state == nullptr || ! state->hasTagName (StateAttributes::tag)
+        || state->getNumAttributes() > StateXmlText::maximumAttributes)
+        return;
+
+    hostState.set (std::move (state), juce::MemoryBlock (data, static_cast<size_t> (sizeInBytes)));
 }

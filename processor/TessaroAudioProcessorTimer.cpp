@@ -458,6 +458,9 @@ void TessaroAudioProcessor::timerCallback()
 
     if (sendMeasurementsAsAutomationData && pauseParameter != nullptr && ! pauseParameter->get())
         sendMeasurementsToHost();
+
+    // Hosts may read the state on any thread without waiting for this one.
+    publishHostState();
 }
 
 //==============================================================================

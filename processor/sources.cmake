@@ -1,6 +1,7 @@
 set(ORVELON_PROCESSOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AutomaticChannelWeights.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FactoryPresets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HostStateHandOver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterGestures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PendingParameterNotifications.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetStore.cpp

@@ -8,6 +8,7 @@ namespace Vst2
 #include <pluginterfaces/vst2.x/aeffectx.h>
 }
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@ namespace Vst2
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,8 +136,22 @@ TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
             editor.idleFor (std::chrono::milliseconds (300));
             const auto early = editor.capture();
             ToneStream tone (host, build.channels);
-            editor.idleFor (std::chrono::milliseconds (2000));
-            const auto later = editor.capture();
+
+            // Looked at every 200 ms, until the tone shows (or a generous limit has passed).
+            juce::Image later;
+            auto nextLook = std::chrono::steady_clock::now();
+            editor.idleUntil (
+                [&]
+                {
+                if (std::chrono::steady_clock::now() < nextLook)
+                    return false;
+
+                nextLook += std::chrono::milliseconds (200);
+                later = editor.capture();
+                return tone.getBlocks() > 100 && differingPixels (early, later, { 600, 0, 386, 425 }) > 1000
+                       && differingPixels (early, later, { 0, 0, 600, 425 }) > 500;
+                },
+                std::chrono::seconds (20));
 
             const juce::String stem = juce::String (build.name).replaceCharacter (' ', '-');
             writePng (early, screenshotFile (stem + "-early.png"));
@@ -176,6 +194,73 @@ TEST_F (Vst2Editor, OpeningAndClosingFiftyTimesWhileAudioRunsIsSafe)
     }
 }
 
+//==============================================================================
+namespace
+{
+std::string getChunk (Vst2TestHost& host)
+{
+    void* data = nullptr;
+    const auto size = host.dispatch (effGetChunk, 0, 0, &data);
+    return data != nullptr && size > 0 ? std::string (static_cast<const char*> (data), static_cast<size_t> (size))
+                                       : std::string();
+}
+
+void setChunk (Vst2TestHost& host, const std::string& chunk)
+{
+    host.dispatch (effSetChunk, 0, static_cast<std::intptr_t> (chunk.size()), const_cast<char*> (chunk.data()));
+}
+
+/** The plug-in's state with one attribute changed, wrapped as the plug-in wraps it. */
+std::string withAttribute (const std::string& chunk, const char* name, int value)
+{
+    auto state = juce::AudioProcessor::getXmlFromBinary (chunk.data(), static_cast<int> (chunk.size()));
+
+    if (state == nullptr)
+        return {};
+
+    state->setAttribute (name, value);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*state, block);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+/** A thread of the host's that runs `work` and says when it is done. */
+class HostWorker
+{
+public:
+    explicit HostWorker (std::function<void()> work)
+        : thread (
+            [this, w = std::move (work)]
+            {
+        w();
+        done = true;
+          })
+    {
+    }
+
+    ~HostWorker() { thread.join(); }
+
+    /** Waits (without idling the editor) until the work is done or the limit has passed. */
+    bool waitUntilDone (std::chrono::milliseconds limit) const
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+
+        while (! done && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        return done;
+    }
+
+    std::atomic<bool> done { false };
+
+private:
+    std::thread thread;
+};
+
+// A generous limit for work that must not depend on the host's main thread at all.
+constexpr std::chrono::seconds stateCallLimit { 20 };
+} // namespace
+
 TEST_F (Vst2Editor, HostStatesLoadedFromAnotherThreadReachTheOpenEditor)
 {
     // Hosts may restore a project's state on a thread of their own while the editor is open; the
@@ -185,45 +270,137 @@ TEST_F (Vst2Editor, HostStatesLoadedFromAnotherThreadReachTheOpenEditor)
     ASSERT_TRUE (host.isLoaded()) << host.getError();
     startPlugin (host);
 
-    void* chunk = nullptr;
-    const auto size = static_cast<size_t> (host.dispatch (effGetChunk, 0, 0, &chunk));
-    ASSERT_GT (size, 0u);
-    const std::string original (static_cast<const char*> (chunk), size);
-    const std::string widthAttribute = "editorWidth=\"1075\"";
-    const auto at = original.find (widthAttribute);
-    ASSERT_NE (at, std::string::npos);
-    std::string narrower = original;
-    narrower.replace (at, widthAttribute.size(), "editorWidth=\"1000\""); // same length: the wrapper stays valid
+    const auto original = getChunk (host);
+    ASSERT_FALSE (original.empty());
+    const auto narrower = withAttribute (original, "editorWidth", 1000);
+    ASSERT_FALSE (narrower.empty());
 
     {
         ToneStream tone (host, 2);
         EditorWindow editor (host, *display);
         ASSERT_TRUE (editor.opened);
 
-        std::atomic<bool> loading { true };
-        std::thread loader (
+        HostWorker loader (
             [&]
             {
-                for (int round = 0; round < 40; ++round)
-                {
-                    auto& state = round % 2 == 0 ? original : narrower;
-                    host.dispatch (effSetChunk, 0, static_cast<std::intptr_t> (state.size()),
-                                   const_cast<char*> (state.data()));
-                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
-                }
+            for (int round = 0; round < 40; ++round)
+            {
+                setChunk (host, round % 2 == 0 ? original : narrower);
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
 
-                loading = false;
-            });
-
-        while (loading)
+        while (! loader.done)
             editor.idleFor (std::chrono::milliseconds (20));
 
-        loader.join();
-        editor.idleFor (std::chrono::milliseconds (400));
-
-        // The last state asked for a 1000-pixel editor; the open editor took that size.
-        EXPECT_EQ (host.requestedWindowWidth.load(), 1000);
+        // The last state asked for a 1000-pixel editor; the open editor takes that size.
+        EXPECT_TRUE (
+            editor.idleUntil ([&] { return host.requestedWindowWidth.load() == 1000; }, std::chrono::seconds (10)));
     }
 
     stopPlugin (host);
+}
+
+// As JUCE-based hosts do it: the host's main thread shows the editor and idles it while another
+// thread of the host reads and sets the state. A state read back at once is the one just set.
+TEST_F (Vst2Editor, StateCallsOnAnotherThreadWhileTheEditorIdlesReadBackWhatWasSet)
+{
+    Vst2TestHost host (ORVELON_PLUGIN_2CH);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    startPlugin (host);
+
+    const auto original = getChunk (host);
+    const std::string states[] = { withAttribute (original, "editorWidth", 1000),
+                                   withAttribute (original, "editorWidth", 1075),
+                                   withAttribute (original, "loudnessHistoryTimeRange", 120) };
+
+    for (const auto& state : states)
+        ASSERT_FALSE (state.empty());
+
+    {
+        EditorWindow editor (host, *display);
+        ASSERT_TRUE (editor.opened);
+
+        std::atomic<int> readBackDiffers { 0 };
+        std::string lastSet;
+
+        HostWorker worker (
+            [&]
+            {
+            for (int round = 0; round < 100; ++round)
+            {
+                (void) getChunk (host);
+                lastSet = states[round % 3];
+                setChunk (host, lastSet);
+
+                if (getChunk (host) != lastSet)
+                    ++readBackDiffers;
+            }
+        });
+
+        EXPECT_TRUE (editor.idleUntil ([&] { return worker.done.load(); }, stateCallLimit));
+        editor.idleUntil ([&] { return worker.done.load(); }, std::chrono::hours (1));
+        EXPECT_EQ (readBackDiffers.load(), 0);
+
+        // Round 99 set the first state: its editor width reaches the open editor, and the state the
+        // host reads is still the last one set.
+        EXPECT_EQ (lastSet, states[0]);
+        EXPECT_TRUE (
+            editor.idleUntil ([&] { return host.requestedWindowWidth.load() == 1000; }, std::chrono::seconds (10)));
+        EXPECT_EQ (getChunk (host), states[0]);
+    }
+
+    stopPlugin (host);
+}
+
+// The validator's order: a thread of the host asks the main thread to create and show the editor,
+// waits for it, and then reads and sets the state while the main thread waits for that thread.
+// A state call that needed the main thread would never return.
+TEST_F (Vst2Editor, StateCallsNeverWaitForTheHostsMainThread)
+{
+    for (const auto& build : builds)
+    {
+        SCOPED_TRACE (build.name);
+        Vst2TestHost host (build.path);
+        ASSERT_TRUE (host.isLoaded()) << host.getError();
+        startPlugin (host);
+
+        std::unique_ptr<EditorWindow> editor;
+        std::atomic<bool> editorWanted { false }, editorShown { false };
+        std::string original, changed, readBack;
+
+        HostWorker worker (
+            [&]
+            {
+            editorWanted = true;
+
+            while (! editorShown)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            original = getChunk (host);
+            changed = withAttribute (original, "loudnessHistoryTimeRange", 120);
+            setChunk (host, changed);
+            readBack = getChunk (host);
+        });
+
+        // The main thread does what it is asked and then waits for the worker, idling nothing.
+        while (! editorWanted)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        editor = std::make_unique<EditorWindow> (host, *display);
+        editor->idleFor (std::chrono::milliseconds (50));
+        editorShown = true;
+
+        EXPECT_TRUE (worker.waitUntilDone (stateCallLimit));
+        editor->idleUntil ([&] { return worker.done.load(); }, std::chrono::hours (1));
+
+        ASSERT_TRUE (editor->opened);
+        ASSERT_FALSE (changed.empty());
+        EXPECT_EQ (readBack, changed);
+
+        // With the main thread idling again the state is applied, and reads the same.
+        EXPECT_TRUE (editor->idleUntil ([&] { return getChunk (host) == changed; }, std::chrono::seconds (10)));
+        editor.reset();
+        stopPlugin (host);
+    }
 }

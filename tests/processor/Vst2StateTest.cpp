@@ -127,20 +127,28 @@ bool waitForCall (const Vst2TestHost& host, size_t since, int opcode)
 } // namespace
 
 // The host calls effSetChunk on a thread of its own while the plug-in's message thread runs the
-// processor's timer: the state is applied on the message thread, so the timer never meets it half
-// applied. The parameter changes it makes reach the host from there, and the chunk is in force
-// when the call returns.
-TEST (Vst2HostState, AChunkIsAppliedOnThePlugInsMessageThreadBeforeTheCallReturns)
+// processor's timer: the call returns at once and the state reads back as set; it is applied on
+// the message thread, from where the parameter changes it makes reach the host.
+TEST (Vst2HostState, AChunkReadsBackAtOnceAndIsAppliedOnThePlugInsMessageThread)
 {
     Vst2TestHost host (ORVELON_PLUGIN_2CH);
     ASSERT_TRUE (host.isLoaded()) << host.getError();
     host.dispatch (openOpcode);
     ASSERT_EQ (host.getParameter (pauseIndex), 0.0f);
 
-    const auto since = host.getNumCalls();
-    setChunk (host, chunkWith ("pauseLoudnessMeasurement", 1));
-    EXPECT_EQ (host.getParameter (pauseIndex), 1.0f);
+    const auto original = getChunk (host);
+    auto state = juce::AudioProcessor::getXmlFromBinary (original.getData(), static_cast<int> (original.getSize()));
+    ASSERT_NE (state, nullptr);
+    state->setAttribute ("pauseLoudnessMeasurement", 1);
+    juce::MemoryBlock paused;
+    juce::AudioProcessor::copyXmlToBinary (*state, paused);
 
+    const auto since = host.getNumCalls();
+    setChunk (host, paused);
+    EXPECT_EQ (getChunk (host), paused);
+
+    ASSERT_TRUE (waitForCall (host, since, automateCallback));
+    EXPECT_EQ (host.getParameter (pauseIndex), 1.0f);
     int automations = 0;
 
     for (const auto& call : host.getCallsSince (since))
@@ -153,10 +161,7 @@ TEST (Vst2HostState, AChunkIsAppliedOnThePlugInsMessageThreadBeforeTheCallReturn
     }
 
     EXPECT_EQ (automations, 1);
-    const auto saved = getChunk (host);
-    const auto savedState = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
-    ASSERT_NE (savedState, nullptr);
-    EXPECT_TRUE (savedState->getBoolAttribute ("pauseLoudnessMeasurement"));
+    EXPECT_EQ (getChunk (host), paused);
     host.close();
 }
 
