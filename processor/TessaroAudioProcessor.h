@@ -804,6 +804,9 @@ private:
     //==============================================================================
     // Host state. Declared last, so no state message is applied while the members go.
     juce::MemoryBlock captureHostState() const;
+    /** Sets the host parameters a state holds ("adjustmentType", "syncGroup", pause, enable
+        adjustment and gain), leaving every other setting alone. [any thread] */
+    void loadHostParameters (const juce::XmlElement& state);
     HostStateHandOver hostState { [this] (const juce::XmlElement& state) { loadStateXml (&state, 0); },
                                   [this] { return captureHostState(); } };
 

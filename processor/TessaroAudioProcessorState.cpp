@@ -6,6 +6,7 @@
 #include "processor/StateXmlText.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -356,6 +357,85 @@ private:
     const bool version1Document;
     std::unordered_map<juce::String, const juce::String*> attributes;
 };
+
+//==============================================================================
+/** Reads only the settings that host parameters hold, and the targets the "adjustmentTarget"
+    parameter follows, into its own copies: it never touches a field of the processor. */
+class ParameterReader
+{
+public:
+    explicit ParameterReader (StateReader& readerToUse) : reader (readerToUse) {}
+
+    /** The targets the document gives, clamped as the reader clamps them; NaN where it gives none. */
+    double integratedTarget = nan, shortTermUpperTolerance = nan, shortTermTarget = nan, maxMomentaryTarget = nan,
+           truePeakTolerance = nan;
+
+    void decimal (const juce::String& name, double&, double minimum, double maximum, const char* fallbackName)
+    {
+        for (auto [targetName, target] : { std::pair { "integratedTarget", &integratedTarget },
+                                           std::pair { "shortTermUpperTolerance", &shortTermUpperTolerance },
+                                           std::pair { "shortTermTarget", &shortTermTarget },
+                                           std::pair { "maxMomentaryTarget", &maxMomentaryTarget } })
+            if (name == targetName)
+                reader.decimal (name, *target, minimum, maximum, fallbackName);
+    }
+
+    void truePeakDisplay (const juce::String& showName, bool&, const juce::String& toleranceName, double&,
+                          double minimum, double maximum)
+    {
+        bool show = false;
+        reader.truePeakDisplay (showName, show, toleranceName, truePeakTolerance, minimum, maximum);
+    }
+
+    template <typename... Arguments>
+    void integer (Arguments&&...)
+    {
+    }
+    template <typename... Arguments>
+    void boolean (Arguments&&...)
+    {
+    }
+    template <typename... Arguments>
+    void tenths (Arguments&&...)
+    {
+    }
+    template <typename... Arguments>
+    void colour (Arguments&&...)
+    {
+    }
+    template <typename... Arguments>
+    void text (Arguments&&...)
+    {
+    }
+    template <typename... Arguments>
+    void colourLists (Arguments&&...)
+    {
+    }
+    template <typename... Arguments>
+    void weightList (Arguments&&...)
+    {
+    }
+    template <typename... Arguments>
+    void nameList (Arguments&&...)
+    {
+    }
+
+    void choiceParameter (const char* name, juce::AudioParameterChoice* parameter)
+    {
+        reader.choiceParameter (name, parameter);
+    }
+
+    void boolParameter (const char* name, juce::AudioParameterBool* parameter) { reader.boolParameter (name, parameter); }
+
+    void gainParameter (const char* name, juce::AudioParameterFloat* parameter)
+    {
+        reader.gainParameter (name, parameter);
+    }
+
+private:
+    static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    StateReader& reader;
+};
 } // namespace
 
 //==============================================================================
@@ -428,6 +508,31 @@ void TessaroAudioProcessor::loadStateXml (const juce::XmlElement* state, int pre
     visitInstanceFlags (*this, reader);
 }
 
+void TessaroAudioProcessor::loadHostParameters (const juce::XmlElement& state)
+{
+    using namespace StateAttributes;
+    StateReader reader (state);
+    ParameterReader parameters (reader);
+    visitAdjustmentType (*this, parameters);
+    visitViewSettings (*this, parameters);
+    visitSyncSettings (*this, parameters, ! isStandaloneBuild());
+    visitHostParameters (*this, parameters);
+
+    // "adjustmentTarget" follows the target of the adjustment type (updateAdjustmentTarget does
+    // the same from the fields once the state is applied).
+    if (adjustmentTypeParameter == nullptr || adjustmentTargetParameter == nullptr)
+        return;
+
+    const int type = adjustmentTypeParameter->getIndex();
+    const double target = type == 1   ? parameters.shortTermTarget + parameters.shortTermUpperTolerance
+                          : type == 2 ? parameters.maxMomentaryTarget
+                          : type == 3 ? parameters.truePeakTolerance
+                                      : parameters.integratedTarget;
+
+    if (std::isfinite (target))
+        ParameterGestures::setWithGesture (*adjustmentTargetParameter, static_cast<float> (target));
+}
+
 void TessaroAudioProcessor::applyChannelWeightsInForce()
 {
     if (setNamesAndWeightsAutomatically)
@@ -480,5 +585,8 @@ void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInByt
         || state->getNumAttributes() > StateXmlText::maximumAttributes)
         return;
 
+    // Parameters are the host's own and safe to set from any thread: a host that reads them right
+    // after setting the state finds them restored. The other settings wait for the message thread.
+    loadHostParameters (*state);
     hostState.set (std::move (state), juce::MemoryBlock (data, static_cast<size_t> (sizeInBytes)));
 }

@@ -50,12 +50,18 @@ TEST (HostStateHandOver, AStateSetOnAnotherThreadReadsBackAtOnceAndIsAppliedOnTh
     });
 
     EXPECT_EQ (readBack, state);
-    // Nothing has touched the settings yet: that is the message thread's work.
-    StateTest::expectSameSettings (before, StateTest::record (*processor));
 
+    // The host parameters are restored at once; every other setting waits for the message thread.
     auto expected = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
     expected->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     const auto after = StateTest::record (*expected);
+    const auto now = StateTest::record (*processor);
+    const juce::StringArray parameters { "adjustmentType", "syncGroup", "pauseLoudnessMeasurement",
+                                         "enableLoudnessAdjustment", "adjustmentGain" };
+    ASSERT_EQ (now.size(), before.size());
+
+    for (size_t i = 0; i < now.size(); ++i)
+        EXPECT_EQ (now[i].second, (parameters.contains (now[i].first) ? after : before)[i].second) << now[i].first;
 
     ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return StateTest::record (*processor) == after; }));
     EXPECT_EQ (stateOf (*processor), state);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #if ! defined(ORVELON_PLUGIN_2CH)
 #error "The plug-in paths must be defined"
@@ -127,9 +129,10 @@ bool waitForCall (const Vst2TestHost& host, size_t since, int opcode)
 } // namespace
 
 // The host calls effSetChunk on a thread of its own while the plug-in's message thread runs the
-// processor's timer: the call returns at once and the state reads back as set; it is applied on
-// the message thread, from where the parameter changes it makes reach the host.
-TEST (Vst2HostState, AChunkReadsBackAtOnceAndIsAppliedOnThePlugInsMessageThread)
+// processor's timer: the call returns at once with the host parameters restored and the state
+// reading back as set; the other settings are applied on the message thread, from where their
+// effects reach the host (here a new floating-window state asks for a display refresh).
+TEST (Vst2HostState, AChunkRestoresParametersAtOnceAndTheRestOnThePlugInsMessageThread)
 {
     Vst2TestHost host (ORVELON_PLUGIN_2CH);
     ASSERT_TRUE (host.isLoaded()) << host.getError();
@@ -140,28 +143,64 @@ TEST (Vst2HostState, AChunkReadsBackAtOnceAndIsAppliedOnThePlugInsMessageThread)
     auto state = juce::AudioProcessor::getXmlFromBinary (original.getData(), static_cast<int> (original.getSize()));
     ASSERT_NE (state, nullptr);
     state->setAttribute ("pauseLoudnessMeasurement", 1);
-    juce::MemoryBlock paused;
-    juce::AudioProcessor::copyXmlToBinary (*state, paused);
+    state->setAttribute ("floatingSettingsWindowState", "30 40 500 600");
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*state, changed);
 
     const auto since = host.getNumCalls();
-    setChunk (host, paused);
-    EXPECT_EQ (getChunk (host), paused);
-
-    ASSERT_TRUE (waitForCall (host, since, automateCallback));
+    setChunk (host, changed);
     EXPECT_EQ (host.getParameter (pauseIndex), 1.0f);
+    EXPECT_EQ (getChunk (host), changed);
+
     int automations = 0;
 
     for (const auto& call : host.getCallsSince (since))
-    {
         if (call.opcode == automateCallback && call.index == pauseIndex)
-        {
             ++automations;
+
+    EXPECT_EQ (automations, 1);
+
+    ASSERT_TRUE (waitForCall (host, since, updateDisplayCallback));
+
+    for (const auto& call : host.getCallsSince (since))
+    {
+        if (call.opcode == updateDisplayCallback)
+        {
             EXPECT_NE (call.thread, std::this_thread::get_id()) << "applied on the host's thread";
         }
     }
 
-    EXPECT_EQ (automations, 1);
-    EXPECT_EQ (getChunk (host), paused);
+    EXPECT_EQ (getChunk (host), changed);
+    host.close();
+}
+
+// As validators check it: parameters moved after saving are back as saved when the call that
+// restores the state returns, "adjustmentTarget" (which follows the stored targets) included.
+TEST (Vst2HostState, ParametersMovedAfterSavingAreBackWhenTheRestoringCallReturns)
+{
+    Vst2TestHost host (ORVELON_PLUGIN_2CH);
+    ASSERT_TRUE (host.isLoaded()) << host.getError();
+    host.dispatch (openOpcode);
+
+    // pause, adjustment type, adjustment target, enable adjustment, gain, sync group
+    const int controls[] = { 1, 3, 4, 5, 6, 7 };
+    const auto saved = getChunk (host);
+    std::vector<float> savedValues;
+
+    for (const int index : controls)
+        savedValues.push_back (host.getParameter (index));
+
+    for (const float moved : { 0.3f, 0.9f })
+    {
+        for (const int index : controls)
+            host.setParameter (index, moved);
+
+        setChunk (host, saved);
+
+        for (size_t i = 0; i < std::size (controls); ++i)
+            EXPECT_NEAR (host.getParameter (controls[i]), savedValues[i], 0.01f) << "parameter " << controls[i];
+    }
+
     host.close();
 }
 
