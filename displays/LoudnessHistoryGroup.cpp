@@ -146,12 +146,9 @@ void LoudnessHistoryGroup::valueChanged (juce::Value& value)
     if (value.refersToSameSourceAs (visibleRangeValue))
     {
         // Only the zoom ranges enter the arithmetic; anything else a preset or a host brings is
-        // taken as the nearest one.
-        const double requested = visibleRangeValue.getValue();
-        const int range = HistoryViewModel::nearestZoomRange (requested);
-
-        if (requested != static_cast<double> (range) || ! visibleRangeValue.getValue().isInt())
-            visibleRangeValue = range;
+        // shown as the nearest one and stays stored as it is until the user zooms (opening the
+        // editor must not change the host's project).
+        const int range = HistoryViewModel::nearestZoomRange (visibleRangeValue.getValue());
 
         withState ([this, range] { return model.rangeChanged (range, now()); });
     }

@@ -37,8 +37,8 @@ public:
     /** The graphs are added to this container. */
     HistoryPaintClipper& getClipper() noexcept { return clipper; }
 
-    /** Visible range in whole seconds (20 until bound); a number that is no zoom range is taken as
-        the nearest one and written back. */
+    /** Visible range in whole seconds (20 until bound); a number that is no zoom range is shown
+        as the nearest one and left as it is until the user zooms. */
     juce::Value& getTimeRangeValue() noexcept { return visibleRangeValue; }
     juce::Value& getTimeCaptionModeValue() noexcept { return timeCaptionMode; }
     juce::Value& getLinesColourValue() noexcept { return linesColour; }

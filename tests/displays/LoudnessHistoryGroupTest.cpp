@@ -1,7 +1,8 @@
-#include "HistoryViewTestSupport.h"
-#include "displays/LoudnessHistory.h"
 #include "displays/LoudnessHistoryGroup.h"
 #include "../processor/ProcessorTestSupport.h"
+#include "HistoryViewTestSupport.h"
+#include "displays/LoudnessHistory.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST_F (HistoryGroupTest, TheViewStateSurvivesClosingAndReopeningTheEditor)
     EXPECT_FALSE (group->getArrowButton().isVisible());
 }
 
-TEST_F (HistoryGroupTest, RangesThatAreNoZoomStepSnapToTheNearestStep)
+TEST_F (HistoryGroupTest, RangesThatAreNoZoomStepShowAsTheNearestStepAndStayStored)
 {
     measure (100.0f);
     openEditor();
@@ -116,7 +117,8 @@ TEST_F (HistoryGroupTest, RangesThatAreNoZoomStepSnapToTheNearestStep)
         SCOPED_TRACE (c.setting.toString());
         rangeSetting = c.setting;
         notifyNow (rangeSetting);
-        EXPECT_EQ (static_cast<int> (rangeSetting.getValue()), c.range);
+        // Showing a range writes nothing back: the setting changes only when the user zooms.
+        EXPECT_TRUE (rangeSetting.getValue() == c.setting);
         EXPECT_FLOAT_EQ (momentary->getVisibleRange(), static_cast<float> (c.range));
         EXPECT_GT (group->getAutoScrollPeriod(), 0);
     }
@@ -227,12 +229,16 @@ TEST_F (HistoryGroupTest, TheTimerMovesTheWindowOnlyWhileFollowingAndNotPaused)
     openEditor();
     measure (110.0f);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    // The group's own timer moves the window.
+    EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return momentary->getTimeOffset() == 80.0f; }));
     EXPECT_FLOAT_EQ (momentary->getTimeOffset(), 80.0f);
 
+    // Paused, its ticks leave the window where it is (a slow machine can only make this pass);
+    // resumed, it follows again.
     history.data.setPaused (true);
     measure (120.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    MessageLoop::pumpUntil ([] { return false; }, 120);
     EXPECT_FLOAT_EQ (momentary->getTimeOffset(), 80.0f);
     history.data.setPaused (false);
+    EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return momentary->getTimeOffset() == 90.0f; }));
 }

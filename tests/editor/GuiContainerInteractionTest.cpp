@@ -753,6 +753,32 @@ TEST_F (EditorInteraction, ClosingTheEditorInTheMiddleOfADragEndsItsGesture)
     EXPECT_EQ (host.displayUpdates, 0);
 }
 
+TEST_F (EditorInteraction, ATimeRangeThatIsNoZoomStepStaysStoredUntilTheUserZooms)
+{
+    // A host state or preset may hold any range; opening the editor must not change the project.
+    auto& p = *processor;
+    content.reset();
+    p.loudnessHistoryTimeRange = 37;
+    HostEars host (p);
+    content = open (p);
+    deliverValueChanges();
+    content->timerCallback();
+    deliverValueChanges();
+
+    EXPECT_EQ (HostEars::total (host.changes), 0);
+    EXPECT_EQ (host.displayUpdates, 0);
+    EXPECT_EQ (p.loudnessHistoryTimeRange, 37);
+
+    // Shown as the nearest step, 40 s; one zoom step in (40 px down) from there is 30 s.
+    auto& group = content->getHistoryGroup();
+    const juce::Point<float> from (200.0f, 60.0f);
+    pressAndDrag (group, from, from + juce::Point<float> (0.0f, 40.0f));
+    release (group, from + juce::Point<float> (0.0f, 40.0f), from);
+    deliverValueChanges();
+    content->timerCallback();
+    EXPECT_EQ (p.loudnessHistoryTimeRange, 30);
+}
+
 TEST_F (EditorInteraction, WhatTheEditorCopiesFromTheProcessorIsNeverSentBack)
 {
     auto& c = *content;
