@@ -101,6 +101,17 @@ void ListViewer::rebuildColumns()
     header.setSortColumnId (sortColumnIdShown, sortForwardShown);
 }
 
+void ListViewer::setHelpRegistration (HelpRegistration registration)
+{
+    registerHelp = std::move (registration);
+
+    if (registerHelp)
+    {
+        registerHelp (*this);
+        registerHelp (table);
+    }
+}
+
 //==============================================================================
 void ListViewer::updateContent()
 {
@@ -176,7 +187,14 @@ juce::Component* ListViewer::refreshComponentForCell (int rowNumber, int columnI
     const auto text = cellText (rowNumber, columnId);
 
     if (existingComponentToUpdate == nullptr)
-        return new CellComponent (text);
+    {
+        auto* cell = new CellComponent (text);
+
+        if (registerHelp)
+            registerHelp (*cell);
+
+        return cell;
+    }
 
     if (auto* cell = dynamic_cast<CellComponent*> (existingComponentToUpdate))
         cell->setText (text);

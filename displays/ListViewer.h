@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 class TessaroAudioProcessor;
 
@@ -53,6 +54,13 @@ public:
         the 10 Hz timer. The Values are referred to, not copied. */
     ListViewer (TessaroAudioProcessor& processor, const Settings& settings);
     ~ListViewer() override;
+
+    /** Gives the table's help to a component: the editor registers its help label for it. */
+    using HelpRegistration = std::function<void (juce::Component&)>;
+
+    /** Registers the help for this component, the table (and so its header) and, from now on,
+        every cell the table creates. */
+    void setHelpRegistration (HelpRegistration registration);
 
     /** Re-reads the visible rows (after a change of the adjustment gain). */
     void updateContent();
@@ -122,6 +130,7 @@ private:
     juce::TableListBox table { {}, nullptr };
     TessaroAudioProcessor& processor;
     Settings settings;
+    HelpRegistration registerHelp;
 
     // What the header shows, to see which stored settings changed.
     int numEntriesShown = 0;

@@ -334,14 +334,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     adjustmentComponent.syncGroupBox.getSelectedIdAsValue().referTo (settings.syncGroup);
     addAndMakeVisible (adjustmentComponent);
 
-    // 9: the banner and the help button.
-    addChildComponent (fileNameBanner);
-    tooltip.getToggleStateValue().referTo (showTooltip);
-    tooltip.getTextColourOnValue().referTo (settings.helpOnColour);
-    tooltip.getTextColourOffValue().referTo (settings.helpOffColour);
-    addAndMakeVisible (tooltip);
-
-    // 8: the history table, slid in and out by showListViewer; its top edge resizes or closes it.
+    // The history table, slid in and out by showListViewer; its top edge resizes or closes it.
     listViewer.setSize (1, processor.listViewerHeight);
     addChildComponent (listViewer);
     listViewer.setVisible (static_cast<bool> (showListViewer.getValue()));
@@ -349,6 +342,13 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     listViewerEdge = std::make_unique<ResizableClosingEdgeComponent> (&listViewer, &listViewerConstrainer,
                                                                       juce::ResizableEdgeComponent::topEdge, showListViewer);
     addAndMakeVisible (*listViewerEdge);
+
+    // The banner and the help button, above the table, so an open table never covers them.
+    addChildComponent (fileNameBanner);
+    tooltip.getToggleStateValue().referTo (showTooltip);
+    tooltip.getTextColourOnValue().referTo (settings.helpOnColour);
+    tooltip.getTextColourOffValue().referTo (settings.helpOffColour);
+    addAndMakeVisible (tooltip);
 
     // 10: the bottom buttons, reset and pause.
     listButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
@@ -432,6 +432,10 @@ void GuiContainer::paint (juce::Graphics& g)
 
 void GuiContainer::resized()
 {
+    // The table's top edge stops at the top of the content: a taller table would no longer fit,
+    // and its stored height would stop following the edge.
+    listViewerConstrainer.setMaximumHeight (
+        std::max (getHeight() - GuiContainerLayout::freeStripAtBottom, listViewerConstrainer.getMinimumHeight()));
     updateLayout();
 }
 
@@ -574,5 +578,7 @@ void GuiContainer::registerHelpTexts()
         if (auto* client = component (row.target))
             tooltip.setTooltipComponent (client, addHelpTextLabel (helpLabels, row.text));
 
-    tooltip.setTooltipComponent (&listViewer, addHelpTextLabel (helpLabels, ListViewer::helpText()));
+    // The table, its header and every cell it makes share one help label.
+    listViewer.setHelpRegistration ([this, help = addHelpTextLabel (helpLabels, ListViewer::helpText())] (
+                                        juce::Component& client) { tooltip.setTooltipComponent (&client, help); });
 }

@@ -36,6 +36,9 @@ public:
     juce::Value& getTextColourOnValue() { return textColourOn; }
     juce::Value& getTextColourOffValue() { return textColourOff; }
 
+    /** The help component registered for exactly this component; null for none. */
+    juce::Component* findHelpFor (juce::Component* component) const;
+
     /** The help component in the open pop-up; null while none is open. */
     juce::Component* getShownHelpComponent() const noexcept { return shownHelpComponent; }
 
@@ -108,8 +111,6 @@ protected:
     void hidePopup();
 
 private:
-    juce::Component* findHelpFor (juce::Component* component) const;
-
     juce::Component* callOutParent;
     juce::TextButton helpButton { "help" };
     juce::Value textColourOn { juce::var ("ffd3d3d3") };

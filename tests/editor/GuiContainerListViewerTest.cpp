@@ -1,5 +1,6 @@
 #include "editor/GuiContainer.h"
 #include "processor/TessaroAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "tests/editor/SyntheticMouse.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
@@ -126,14 +127,21 @@ TEST_F (EditorListViewer, ASlideRunByTheAnimatorEndsWhereTheLayoutPutsTheTable)
 {
     auto& c = *content;
     c.startTimerHz (20);
-    c.getListButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
-    EXPECT_TRUE (c.getListViewer().isVisible());
-    EXPECT_EQ (c.getListViewer().getBounds(), juce::Rectangle<int> (0, 225, c.getAdjustmentComponent().getX(), 200));
+    auto& viewer = c.getListViewer();
+    const auto slideEndsAt = [&] (int y)
+    {
+        return MessageLoop::pumpUntil (
+            [&] { return viewer.getY() == y && ! juce::Desktop::getInstance().getAnimator().isAnimating (&viewer); });
+    };
 
     c.getListButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
-    EXPECT_FALSE (c.getListViewer().isVisible());
+    EXPECT_TRUE (slideEndsAt (225));
+    EXPECT_TRUE (viewer.isVisible());
+    EXPECT_EQ (viewer.getBounds(), juce::Rectangle<int> (0, 225, c.getAdjustmentComponent().getX(), 200));
+
+    c.getListButton().triggerClick();
+    EXPECT_TRUE (slideEndsAt (455));
+    EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return ! viewer.isVisible(); }));
     EXPECT_EQ (c.getListViewer().getY(), 455);
 }
 
@@ -152,4 +160,60 @@ TEST_F (EditorListViewer, ResizingTheTableStoresItsHeightOnlyWhenTheStoredOneFit
     content->timerCallback();
     viewer.setBounds (viewer.getBounds().withTrimmedTop (50));
     EXPECT_EQ (processor->listViewerHeight, 1000);
+}
+
+TEST_F (EditorListViewer, TheTopEdgeStopsAtTheTopOfTheContentAndKeepsFollowingDrags)
+{
+    auto& viewer = content->getListViewer();
+    clickList();
+    ASSERT_NE (content->getListViewerEdge(), nullptr);
+    auto& edge = *content->getListViewerEdge();
+
+    const auto drag = [&edge] (float dy)
+    {
+        const juce::Point<float> grip (100.0f, 2.0f);
+        const auto to = grip + juce::Point<float> (0.0f, dy);
+        edge.mouseDown (SyntheticMouse::event (edge, grip, grip));
+        edge.mouseDrag (SyntheticMouse::event (edge, to, grip));
+        edge.mouseUp (SyntheticMouse::event (edge, to, grip));
+    };
+
+    // Far above the content: the table reaches the top and no further.
+    drag (-400.0f);
+    EXPECT_EQ (viewer.getBounds(), juce::Rectangle<int> (0, 0, content->getAdjustmentComponent().getX(), 425));
+    EXPECT_EQ (processor->listViewerHeight, 425);
+
+    // The next drag still moves it, and its height is stored.
+    drag (100.0f);
+    EXPECT_EQ (viewer.getY(), 100);
+    EXPECT_EQ (processor->listViewerHeight, 325);
+}
+
+TEST_F (EditorListViewer, TheHelpButtonStaysAboveTheOpenTableWhoseCellsAndHeaderShowItsHelp)
+{
+    auto& c = *content;
+    auto& table = c.getListViewer().getTable();
+    clickList();
+    runSine (*processor, 1.0, -20.0);
+    processor->timerCallback();
+    c.getListViewer().timerCallback();
+    table.updateContent();
+
+    // The help button lies over the open table, and a click there reaches it.
+    c.setVisible (true);
+    auto& tooltip = c.getTooltip();
+    const auto helpButtonCentre = tooltip.getBounds().getCentre();
+    ASSERT_TRUE (c.getListViewer().getBounds().contains (helpButtonCentre));
+    auto* hit = c.getComponentAt (helpButtonCentre);
+    EXPECT_TRUE (hit != nullptr && (hit == &tooltip || tooltip.isParentOf (hit)));
+
+    // A pointer resting on a cell or on the header (a child of the table) finds the table's help.
+    auto* tableHelp = dynamic_cast<juce::Label*> (tooltip.findHelpFor (&table));
+    ASSERT_NE (tableHelp, nullptr);
+    EXPECT_EQ (tableHelp->getText(), ListViewer::helpText());
+    EXPECT_EQ (table.getHeader().getParentComponent(), &table);
+    auto* cell = table.getCellComponent (2, 0);
+    ASSERT_NE (cell, nullptr);
+    EXPECT_EQ (tooltip.findHelpFor (cell), tableHelp);
+    EXPECT_EQ (tooltip.findHelpFor (&c.getListViewer()), tableHelp);
 }
