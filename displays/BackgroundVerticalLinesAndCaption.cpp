@@ -66,18 +66,33 @@ int BackgroundVerticalLinesAndCaption::firstLineTimeFor (float timeOffset, int l
     return whole / lineSpacing * lineSpacing;
 }
 
+LoudnessHistoryData::HostPosition
+BackgroundVerticalLinesAndCaption::hostPositionFor (int t, const LoudnessHistoryData::Window& window)
+{
+    const auto entries = static_cast<juce::int64> (window.size());
+    return window[juce::jlimit<juce::int64> (0, std::max<juce::int64> (entries - 1, 0), juce::int64 { t } * 10)]
+        .hostPosition;
+}
+
 BackgroundVerticalLinesAndCaption::Caption
 BackgroundVerticalLinesAndCaption::captionFor (int mode, int t, const LoudnessHistoryData& data)
+{
+    LoudnessHistoryData::HostPosition position;
+
+    if (mode != 1 && t >= 0)
+        data.readWindow ([&] (const LoudnessHistoryData::Window& window) { position = hostPositionFor (t, window); });
+
+    return captionFor (mode, t, position);
+}
+
+BackgroundVerticalLinesAndCaption::Caption
+BackgroundVerticalLinesAndCaption::captionFor (int mode, int t, const LoudnessHistoryData::HostPosition& position)
 {
     if (mode == 1)
         return { LoudnessHistoryData::timeToText (t, false), t < 0 };
 
     if (t < 0)
         return {};
-
-    const auto entries = static_cast<juce::int64> (data.getNumEntries());
-    const auto index = juce::jlimit<juce::int64> (0, std::max<juce::int64> (entries - 1, 0), juce::int64 { t } * 10);
-    const auto position = data.getEntry (static_cast<size_t> (index)).hostPosition;
 
     if (mode == 2)
         return { juce::String (position.bar) + ":" + juce::String (position.beat) + ":"
@@ -107,18 +122,32 @@ void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
     const float lineBottom = static_cast<float> (std::max (height - captionStripHeight, 0) + 8);
     const int captionTop = static_cast<int> (height - 1.5f * fontHeight);
 
+    paintLines.clear();
+
     for (int t = firstLineTimeFor (timeOffset, spacing); static_cast<float> (t) < timeOffset + visibleRange;
          t += spacing)
     {
         const double x = std::floor (t * 10.0 * pixelsPerEntry + timeZero) - 0.5;
 
-        if (x < 0.0)
-            continue;
+        if (x >= 0.0)
+            paintLines.push_back ({ x, t, {} });
+    }
 
+    // The host positions of all captions in one hold of the history's lock.
+    if (mode != 1)
+        history.readWindow (
+            [this] (const LoudnessHistoryData::Window& window)
+            {
+            for (auto& line : paintLines)
+                line.position = hostPositionFor (line.t, window);
+        });
+
+    for (const auto& [x, t, position] : paintLines)
+    {
         g.setColour (lines);
         g.drawLine (static_cast<float> (x), 0.0f, static_cast<float> (x), lineBottom);
 
-        const auto caption = captionFor (mode, t, history);
+        const auto caption = captionFor (mode, t, position);
         g.setColour (caption.dimmed ? captions.withAlpha (dimmedAlpha) : captions);
         g.setFont (font);
         g.drawText (caption.text, static_cast<int> (x) - captionWidth / 2, captionTop, captionWidth,

@@ -3,6 +3,8 @@
 #include "displays/History.h"
 #include "engine/LoudnessHistoryData.h"
 
+#include <vector>
+
 /** The vertical time grid behind the history graphs with a time caption under each line: the
     measurement time, or the host's bars, beats and ticks, or the host's seconds. Lines stay at
     least about 132 px apart on whole multiples of a step that suits the zoom. [message thread] */
@@ -46,9 +48,23 @@ public:
 
     /** The caption of the line at t whole seconds. */
     static Caption captionFor (int mode, int t, const LoudnessHistoryData& data);
+    /** The same, from the host position of the entry at t (hostPositionFor). */
+    static Caption captionFor (int mode, int t, const LoudnessHistoryData::HostPosition& position);
+    /** The host position a caption at t shows: that of the entry at t, limited to the history.
+        [with the history's lock held: readWindow] */
+    static LoudnessHistoryData::HostPosition hostPositionFor (int t, const LoudnessHistoryData::Window& window);
 
 private:
+    struct Line
+    {
+        double x;
+        int t;
+        LoudnessHistoryData::HostPosition position;
+    };
+
     LoudnessHistoryData& history;
+    /** The lines of one paint; their host positions are read under one hold of the lock. */
+    std::vector<Line> paintLines;
     juce::Value timeCaptionMode { juce::var (1) };
     juce::Value linesColour { juce::var ("ffffffff") };
     juce::Value captionsColour { juce::var ("ffffffff") };

@@ -71,13 +71,15 @@ float LoudnessHistory::gainInDecibels() const
 
 float LoudnessHistory::valueAt (int index, float gainDecibels) const
 {
-    if (index <= 0)
-        return noValue;
+    const auto* entry = paintEntries.at (index);
+    return entry != nullptr ? fieldOf (*entry, measurement) + gainDecibels : noValue;
+}
 
-    const auto entries = history.getNumEntries();
-    const auto entry = static_cast<size_t> (index) > entries ? history.getLatestEntry()
-                                                             : history.getEntry (static_cast<size_t> (index - 1));
-    return fieldOf (entry, measurement) + gainDecibels;
+void LoudnessHistory::copyPaintEntries (const PaintStart& start)
+{
+    paintEntries.copy (
+        history, start.point.index, start.decimation.step,
+        HistoryPaintEntries::pointsOfWalk (start.point.x, start.decimation.pixelsPerStep, start.width, false));
 }
 
 float LoudnessHistory::rowOf (float level, int height) const noexcept
@@ -106,6 +108,7 @@ void LoudnessHistory::paint (juce::Graphics& g)
     if (! start)
         return;
 
+    copyPaintEntries (*start);
     const auto [width, height, decimation, startPoint, gainDecibels] = *start;
     auto point = startPoint;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displays/History.h"
+#include "displays/HistoryPaintEntries.h"
 #include "displays/HistoryTimeAxis.h"
 #include "engine/LoudnessHistoryData.h"
 
@@ -46,9 +47,14 @@ protected:
     /** Nothing when the history has fewer entries or the window shows nothing. */
     std::optional<PaintStart> startPaint (size_t minimumEntries, HistoryTimeAxis::Start start) const;
 
+    /** Copies the entries of the points a line or band walks from the start while x < width,
+        under one hold of the history's lock; valueAt reads them. */
+    void copyPaintEntries (const PaintStart& start);
+
     /** The gain Value in decibels, -100 for a factor of 0 or less. */
     float gainInDecibels() const;
-    /** Level shown at point index i: -400 at and before time 0, the newest entry beyond it. */
+    /** Level shown at point index i (one of the points copied by copyPaintEntries): -400 at and
+        before time 0, the newest entry beyond it. */
     float valueAt (int index, float gainDecibels) const;
     /** Pixel row of a level on a graph of the given height. */
     float rowOf (float level, int height) const noexcept;
@@ -62,6 +68,7 @@ protected:
     float lineThickness = 2.0f;
     LoudnessHistoryData& history;
     int measurement;
+    HistoryPaintEntries paintEntries;
 
 private:
     juce::Path path;

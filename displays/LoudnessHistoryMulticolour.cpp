@@ -153,6 +153,7 @@ void LoudnessHistoryMulticolour::paint (juce::Graphics& g)
     if (! start)
         return;
 
+    copyPaintEntries (*start);
     const auto [width, height, decimation, startPoint, gainDecibels] = *start;
     auto point = startPoint;
     const juce::PathStrokeType stroke (lineThickness);

@@ -21,6 +21,7 @@ void LoudnessRangeHistory::paint (juce::Graphics& g)
     if (! start)
         return;
 
+    copyPaintEntries (*start);
     const auto [width, height, decimation, startPoint, gainDecibels] = *start;
     auto point = startPoint;
     const int startIndex = point.index;

@@ -67,12 +67,8 @@ juce::Range<float> PsrHistory::bandFor (float psr, float zeroShare, float rowSca
 
 float PsrHistory::psrAt (int index) const
 {
-    if (index <= 0)
-        return noPsrYet;
-
-    const auto entries = history.getNumEntries();
-    return static_cast<size_t> (index) > entries ? history.getLatestEntry().psr
-                                                 : history.getEntry (static_cast<size_t> (index - 1)).psr;
+    const auto* entry = paintEntries.at (index);
+    return entry != nullptr ? entry->psr : noPsrYet;
 }
 
 void PsrHistory::paint (juce::Graphics& g)
@@ -90,6 +86,8 @@ void PsrHistory::paint (juce::Graphics& g)
     const float zero = zeroShareFor (zeroPosition.getValue());
     const auto decimation = walk->decimation;
     auto point = walk->point;
+    paintEntries.copy (history, point.index, decimation.step,
+                       HistoryPaintEntries::pointsOfWalk (point.x, decimation.pixelsPerStep, width, true));
 
     const auto colourStringOf = [this] (float psr)
     {

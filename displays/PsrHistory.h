@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displays/History.h"
+#include "displays/HistoryPaintEntries.h"
 #include "engine/LoudnessHistoryData.h"
 
 /** The PSR over time as a band about the zero line of the PSR/PLR scale, coloured by its value,
@@ -39,6 +40,7 @@ private:
     float psrAt (int index) const;
 
     LoudnessHistoryData& history;
+    HistoryPaintEntries paintEntries;
     juce::Value zeroPosition;
     juce::Value scale;
     juce::Value reference;

@@ -18,12 +18,12 @@ TruePeakHistory::~TruePeakHistory()
     threshold.removeListener (this);
 }
 
-float TruePeakHistory::truePeakAt (int index, float gainDecibels) const
+float TruePeakHistory::truePeakAt (const LoudnessHistoryData::Window& window, int index, float gainDecibels)
 {
-    if (index < 0 || static_cast<size_t> (index) >= history.getNumEntries())
+    if (index < 0 || static_cast<size_t> (index) >= window.size())
         return -400.0f;
 
-    return history.getEntry (static_cast<size_t> (index)).truePeak + gainDecibels;
+    return window[index].truePeak + gainDecibels;
 }
 
 void TruePeakHistory::paint (juce::Graphics& g)
@@ -34,58 +34,68 @@ void TruePeakHistory::paint (juce::Graphics& g)
         return;
 
     const auto [width, height, decimation, startPoint, gainDecibels] = *start;
-    auto point = startPoint;
     const float limit = threshold.getValue();
     const double pixelsPerStep = decimation.pixelsPerStep;
+    const bool decimated = decimation.step > 1;
+    const bool wideSteps = ! decimated && pixelsPerStep >= 2.0;
 
-    g.setColour (colourFromValue (colour));
+    // Single steps show one step after the entry's own 100 ms; wide steps also mark the step that
+    // ends just past the right edge.
+    const double end = wideSteps ? width + pixelsPerStep : width;
+    columnPeaks.resize (
+        static_cast<size_t> (HistoryPaintEntries::pointsOfWalk (startPoint.x, pixelsPerStep, end, false) - 1));
 
-    if (decimation.step > 1)
-    {
-        // A decimated column covers its own entries exactly.
-        for (; point.x < width; point.x += pixelsPerStep, point.index += decimation.step)
+    // Every peak is read under one hold of the history's lock; the marks are drawn afterwards.
+    history.readWindow (
+        [&, step = decimation.step, gain = gainDecibels] (const LoudnessHistoryData::Window& window)
         {
-            const int first = point.index - decimation.step;
-            const auto entries = history.getNumEntries();
-            float highest = -400.0f;
+        int index = startPoint.index;
 
-            if (first >= 0 && static_cast<size_t> (point.index) <= entries)
+        for (auto& peak : columnPeaks)
+        {
+            if (decimated)
             {
-                highest =
-                    std::max (highest, groupMaxima.highest (history, first, decimation.step, entries) + gainDecibels);
+                // A decimated column covers its own entries exactly.
+                const int first = index - step;
+                peak = -400.0f;
+
+                if (first >= 0 && static_cast<size_t> (index) <= window.size())
+                    peak = std::max (peak, groupMaxima.highest (window, first, step) + gain);
+                else
+                    for (int i = first; i < index; ++i)
+                        peak = std::max (peak, truePeakAt (window, i, gain));
             }
             else
             {
-                for (int i = first; i < point.index; ++i)
-                    highest = std::max (highest, truePeakAt (i, gainDecibels));
+                peak = truePeakAt (window, index - 2, gain);
             }
 
-            if (highest > limit)
-                g.drawVerticalLine (static_cast<int> (point.x), 0.0f, static_cast<float> (height));
+            index += decimated ? step : 1;
         }
-    }
-    else if (pixelsPerStep < 2.0)
-    {
-        // Single steps show one step after the entry's own 100 ms.
-        for (; point.x < width; point.x += pixelsPerStep, ++point.index)
-            if (truePeakAt (point.index - 2, gainDecibels) > limit)
-                g.drawVerticalLine (static_cast<int> (point.x), 0.0f, static_cast<float> (height));
-    }
-    else
-    {
-        const int markWidth = static_cast<int> (std::ceil (pixelsPerStep));
+    });
 
-        for (; point.x < width + pixelsPerStep; point.x += pixelsPerStep, ++point.index)
-            if (truePeakAt (point.index - 2, gainDecibels) > limit)
-                g.fillRect (static_cast<int> (point.x - pixelsPerStep), 0, markWidth, height);
+    g.setColour (colourFromValue (colour));
+    auto x = startPoint.x;
+    const int markWidth = static_cast<int> (std::ceil (pixelsPerStep));
+
+    for (const float peak : columnPeaks)
+    {
+        if (peak > limit)
+        {
+            if (wideSteps)
+                g.fillRect (static_cast<int> (x - pixelsPerStep), 0, markWidth, height);
+            else
+                g.drawVerticalLine (static_cast<int> (x), 0.0f, static_cast<float> (height));
+        }
+
+        x += pixelsPerStep;
     }
 }
 
 //==============================================================================
-float TruePeakHistory::GroupMaxima::highest (const LoudnessHistoryData& data, int first, int step, size_t entries)
+float TruePeakHistory::GroupMaxima::highest (const LoudnessHistoryData::Window& window, int first, int step)
 {
-    if (groups.empty())
-        groups.resize (numGroups);
+    const size_t entries = window.size();
 
     // Fewer entries than before: the history was reset.
     if (entries < knownEntries)
@@ -100,7 +110,7 @@ float TruePeakHistory::GroupMaxima::highest (const LoudnessHistoryData& data, in
 
     if (settled && group.first == first && group.step == step)
     {
-        const auto lastEntry = data.getEntry (static_cast<size_t> (last));
+        const auto& lastEntry = window[last];
 
         if (lastEntry.truePeak == group.lastTruePeak && lastEntry.maximumTruePeak == group.lastMaximumTruePeak
             && lastEntry.momentaryLoudness == group.lastMomentary)
@@ -109,16 +119,15 @@ float TruePeakHistory::GroupMaxima::highest (const LoudnessHistoryData& data, in
 
     ++groupsRead;
     float highest = std::numeric_limits<float>::lowest();
-    LoudnessHistoryData::Entry entry;
 
     for (int i = first; i <= last; ++i)
-    {
-        entry = data.getEntry (static_cast<size_t> (i));
-        highest = std::max (highest, entry.truePeak);
-    }
+        highest = std::max (highest, window[i].truePeak);
 
     if (settled)
-        group = { first, step, highest, entry.truePeak, entry.maximumTruePeak, entry.momentaryLoudness };
+    {
+        const auto& lastEntry = window[last];
+        group = { first, step, highest, lastEntry.truePeak, lastEntry.maximumTruePeak, lastEntry.momentaryLoudness };
+    }
 
     return highest;
 }

@@ -10,7 +10,7 @@
     When a pixel column covers several entries, the column is marked when any of them is an over.
     The highest true peak of such a group of entries is remembered once the group can no longer
     change, so that a wide zoom over a long measurement costs about one entry read per column
-    rather than one per entry. */
+    rather than one per entry. A paint reads all it draws under one hold of the history's lock. */
 class TruePeakHistory : public LoudnessHistory
 {
 public:
@@ -29,8 +29,8 @@ public:
     {
     public:
         /** Highest true peak (without gain) of the entries [first, first + step), all inside the
-            history of `entries` entries. */
-        float highest (const LoudnessHistoryData& data, int first, int step, size_t entries);
+            window. [with the history's lock held: readWindow] */
+        float highest (const LoudnessHistoryData::Window& window, int first, int step);
 
         /** Groups read from the history since construction (for tests). */
         int getGroupsRead() const noexcept { return groupsRead; }
@@ -52,7 +52,7 @@ public:
 
         static constexpr size_t numGroups = 4096; // more than the columns of any window
 
-        std::vector<Group> groups;
+        std::vector<Group> groups = std::vector<Group> (numGroups);
         size_t knownEntries = 0;
         int groupsRead = 0;
     };
@@ -61,10 +61,12 @@ public:
 
 private:
     /** True peak of entry i plus the gain; -400 outside the history. */
-    float truePeakAt (int index, float gainDecibels) const;
+    static float truePeakAt (const LoudnessHistoryData::Window& window, int index, float gainDecibels);
 
     juce::Value threshold;
     GroupMaxima groupMaxima;
+    /** The highest true peak of each column (decimated) or step of one paint, with the gain. */
+    std::vector<float> columnPeaks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TruePeakHistory)
 };

@@ -21,7 +21,7 @@
       reset take no lock and do not allocate while the storage is ahead of need; setPeaks takes
       the storage lock for the few reads and writes of one 100 ms step.
     - Readers (message thread, report writer) copy entries out under the storage lock, one entry at
-      a time. The sort keeps its own order under a separate lock, so two sorts never overlap and a
+      a time, or a view's whole paint at once (readWindow). The sort keeps its own order under a separate lock, so two sorts never overlap and a
       long sort never holds the storage lock.
     - The growth timer (message thread, every 10 s) allocates storage ahead of need in steps of one
       hour and frees what a reset or the seven-day limit left behind.
@@ -32,6 +32,17 @@
 */
 class LoudnessHistoryData
 {
+    /** The storage lock as a reader takes it, counted. */
+    struct ReaderLock
+    {
+        explicit ReaderLock (const LoudnessHistoryData& data) : holder (data.lock)
+        {
+            data.readerLockHolds.fetch_add (1, std::memory_order_relaxed);
+        }
+
+        const juce::ScopedLock holder;
+    };
+
 public:
     /** Host time stamp of a step. Ticks count 960 per beat. */
     struct HostPosition
@@ -124,6 +135,41 @@ public:
     Entry getEntry (size_t index) const;
     Entry getLatestEntry() const;
 
+    /** The history as one reader sees it while it holds the storage lock (readWindow). */
+    class Window
+    {
+    public:
+        /** Entries in the history. */
+        size_t size() const noexcept { return static_cast<size_t> (end - start); }
+        /** Entry `index` (0 = the oldest kept); the empty entry outside 0 ... size() - 1. */
+        const Entry& operator[] (juce::int64 index) const noexcept;
+        /** The newest entry; the empty entry when there is none. */
+        const Entry& latest() const noexcept;
+
+    private:
+        friend class LoudnessHistoryData;
+        Window (const LoudnessHistoryData& owner, juce::uint64 firstPosition, juce::uint64 endPosition) noexcept
+            : data (owner), start (firstPosition), end (endPosition)
+        {
+        }
+
+        const LoudnessHistoryData& data;
+        const juce::uint64 start, end;
+    };
+
+    /** Calls read (const Window&) under one hold of the storage lock, so that a view reads all it
+        draws at once instead of taking the lock per point. The audio thread takes the same lock
+        for its peak updates: copy or compare in `read`, draw afterwards. */
+    template <typename Read>
+    void readWindow (Read&& read) const
+    {
+        const ReaderLock sl (*this);
+        read (makeWindow());
+    }
+
+    /** How often readers have taken the storage lock since construction (for tests). */
+    juce::uint64 getReaderLockHolds() const noexcept { return readerLockHolds.load (std::memory_order_relaxed); }
+
     /** Values of the newest entry; -400 when there is none. */
     float getLatestMomentaryLoudness() const;
     float getLatestShortTermLoudness() const;
@@ -213,6 +259,7 @@ private:
     static constexpr size_t recentlyListedCount = 16;
 
     Range currentRange() const noexcept;
+    Window makeWindow() const noexcept;
     Entry* entryAt (juce::uint64 position) const noexcept;
     Entry* chunkFor (juce::uint64 position, bool allocateIfMissing) noexcept;
     bool installChunk (juce::uint64 chunkIndex, Entry* storage) noexcept;
@@ -252,7 +299,8 @@ private:
     std::unique_ptr<std::array<std::atomic<Entry*>, numChunkSlots>> chunks;
     std::atomic<juce::uint64> firstLiveChunk { 0 };
 
-    juce::CriticalSection lock;       // the storage lock: readers' copies, setPeaks, freeing chunks
+    juce::CriticalSection lock; // the storage lock: readers' copies, setPeaks, freeing chunks
+    mutable std::atomic<juce::uint64> readerLockHolds { 0 };
     juce::CriticalSection growthLock; // one growth step at a time
 
     // Sort state, guarded by sortLock. The order lists exactly the positions

@@ -59,9 +59,27 @@ LoudnessHistoryData::HostPosition LoudnessHistoryData::hostPositionFrom (const P
 }
 
 //==============================================================================
+LoudnessHistoryData::Window LoudnessHistoryData::makeWindow() const noexcept
+{
+    const auto range = currentRange();
+    return Window (*this, range.start, range.end);
+}
+
+const LoudnessHistoryData::Entry& LoudnessHistoryData::Window::operator[] (juce::int64 index) const noexcept
+{
+    return index >= 0 && static_cast<juce::uint64> (index) < end - start
+               ? *data.entryAt (start + static_cast<juce::uint64> (index))
+               : data.emptyEntry;
+}
+
+const LoudnessHistoryData::Entry& LoudnessHistoryData::Window::latest() const noexcept
+{
+    return end > start ? *data.entryAt (end - 1) : data.emptyEntry;
+}
+
 LoudnessHistoryData::Entry LoudnessHistoryData::getEntry (size_t index) const
 {
-    const juce::ScopedLock sl (lock);
+    const ReaderLock sl (*this);
     const auto range = currentRange();
     return index < range.size() ? *entryAt (range.start + index) : emptyEntry;
 }
@@ -76,7 +94,7 @@ LoudnessHistoryData::Entry LoudnessHistoryData::entryAtTime (float t) const
     if (! (t >= 0.1f))
         return emptyEntry;
 
-    const juce::ScopedLock sl (lock);
+    const ReaderLock sl (*this);
     const auto range = currentRange();
 
     if (range.size() == 0)
@@ -133,7 +151,7 @@ float LoudnessHistoryData::getMaximumTruePeakBetween (float from, float to) cons
 
     Range range;
     {
-        const juce::ScopedLock sl (lock);
+        const ReaderLock sl (*this);
         range = currentRange();
     }
 
@@ -157,7 +175,7 @@ float LoudnessHistoryData::getMaximumTruePeakBetween (float from, float to) cons
     for (auto batchStart = first; batchStart <= lastPosition; batchStart += peakRangeBatch)
     {
         const auto batchEnd = std::min (lastPosition + 1, batchStart + peakRangeBatch);
-        const juce::ScopedLock sl (lock);
+        const ReaderLock sl (*this);
         const auto now = currentRange();
 
         for (auto position = std::max (batchStart, now.start); position < std::min (batchEnd, now.end); ++position)
@@ -239,7 +257,7 @@ void LoudnessHistoryData::listNewEntries (int column, int mode)
         size_t batchSize = 0;
 
         {
-            const juce::ScopedLock sl (lock);
+            const ReaderLock sl (*this);
 
             // A reset or the seven-day drop moved the start: the next pass deals with it.
             if (startPosition.load (std::memory_order_acquire) > sortedBase)
@@ -288,7 +306,7 @@ void LoudnessHistoryData::rekeyRecentEntries (int column, int mode)
 
     std::array<double, recentlyListedCount> keys {};
     {
-        const juce::ScopedLock sl (lock);
+        const ReaderLock sl (*this);
 
         if (startPosition.load (std::memory_order_acquire) > sortedBase)
             return; // stale list; the next call rebuilds it
