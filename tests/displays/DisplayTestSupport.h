@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -22,10 +24,10 @@ inline void set (juce::Value& value, const juce::var& newValue)
     value.getValueSource().sendChangeMessage (true);
 }
 
-/** Runs the message loop briefly so that asynchronous Value notifications arrive. */
+/** Delivers the asynchronous Value notifications posted so far. */
 inline void deliverPendingChanges()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    MessageLoop::flush();
 }
 
 /** True when the pixel shows `colour` over at least half of its area (an opaque colour painted on

@@ -1,5 +1,6 @@
 #include "displays/ListViewer.h"
 #include "processor/ProcessorTestSupport.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,14 @@ struct ListViewerTest : ::testing::Test
         return cell != nullptr ? cell->getText() : juce::String ("<no cell>");
     }
 
-    static void runTimer (int milliseconds = 150) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+    /** One tick of the table's timer, with the header's and the Values' messages delivered
+        before and after it. */
+    static void tick (ListViewer& viewer)
+    {
+        MessageLoop::flush();
+        viewer.timerCallback();
+        MessageLoop::flush();
+    }
 };
 } // namespace
 
@@ -73,7 +81,7 @@ TEST_F (ListViewerTest, CellsShowEveryColumnNewestStepFirst)
     addSteps (12);
     processor->offlineResultShown = false;
     auto viewer = makeViewer();
-    runTimer();
+    tick (*viewer);
 
     ASSERT_EQ (viewer->getTable().getNumRows(), 12);
 
@@ -122,7 +130,7 @@ TEST_F (ListViewerTest, TheTimeColumnFollowsTheCaptionModeAndTheHostPlayHead)
 
     settings.sortForward = true;
     auto viewer = makeViewer();
-    runTimer();
+    tick (*viewer);
 
     struct Case
     {
@@ -141,7 +149,7 @@ TEST_F (ListViewerTest, TheTimeColumnFollowsTheCaptionModeAndTheHostPlayHead)
     {
         SCOPED_TRACE (juce::String (c.mode) + "/" + juce::String (c.row));
         settings.timeCaptionMode = c.mode;
-        runTimer (120);
+        tick (*viewer);
         EXPECT_EQ (viewer->timeText (c.row), c.text);
     }
 
@@ -149,7 +157,7 @@ TEST_F (ListViewerTest, TheTimeColumnFollowsTheCaptionModeAndTheHostPlayHead)
     processor->offlineResultShown = true;
     EXPECT_EQ (viewer->timeText (610), "1m 1.1s");
     settings.timeCaptionMode = 3;
-    runTimer (120);
+    tick (*viewer);
     EXPECT_EQ (viewer->timeText (0), "0s");
 }
 
@@ -158,7 +166,7 @@ TEST_F (ListViewerTest, HeaderChangesReachTheSettingsAndSettingsReachTheHeader)
     addSteps (20);
     auto viewer = makeViewer();
     auto& header = viewer->getTable().getHeader();
-    runTimer();
+    tick (*viewer);
 
     // Defaults: ten columns in id order, all but id 8 visible, the stored widths.
     ASSERT_EQ (header.getNumColumns (false), 10);
@@ -170,7 +178,7 @@ TEST_F (ListViewerTest, HeaderChangesReachTheSettingsAndSettingsReachTheHeader)
     header.setColumnVisible (5, false);
     header.setColumnWidth (4, 140);
     header.moveColumn (10, 0);
-    runTimer();
+    tick (*viewer);
 
     EXPECT_FALSE (static_cast<bool> (settings.visibility[4].getValue()));
     EXPECT_EQ (static_cast<int> (settings.width[3].getValue()), 140);
@@ -189,7 +197,7 @@ TEST_F (ListViewerTest, HeaderChangesReachTheSettingsAndSettingsReachTheHeader)
     for (size_t i = 0; i < 10; ++i)
         settings.order[i] = presetOrder[i];
 
-    runTimer (150);
+    tick (*viewer);
     EXPECT_FALSE (header.isColumnVisible (1));
     EXPECT_EQ (header.getColumnWidth (1), 50);
     EXPECT_EQ (header.getIndexOfColumnId (1, false), 9);
@@ -197,7 +205,7 @@ TEST_F (ListViewerTest, HeaderChangesReachTheSettingsAndSettingsReachTheHeader)
     EXPECT_EQ (header.getColumnWidth (4), 140); // unchanged settings stay
 
     // ... and the header's echo leaves the settings as they were.
-    runTimer (150);
+    tick (*viewer);
 
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ (static_cast<int> (settings.order[i].getValue()), presetOrder[i]) << "id " << i + 1;
@@ -210,11 +218,11 @@ TEST_F (ListViewerTest, SortingByAHeaderOrderMovesTheRowsBothWays)
     addSteps (14);
     auto viewer = makeViewer();
     auto& header = viewer->getTable().getHeader();
-    runTimer();
+    tick (*viewer);
 
     // A click on "S": forward (quietest first); a second click: backwards.
     header.setSortColumnId (4, true);
-    runTimer();
+    tick (*viewer);
     EXPECT_EQ (static_cast<int> (settings.sortColumnId.getValue()), 4);
     EXPECT_TRUE (static_cast<bool> (settings.sortForward.getValue()));
     EXPECT_EQ (history.getSortColumn(), 4);
@@ -222,21 +230,21 @@ TEST_F (ListViewerTest, SortingByAHeaderOrderMovesTheRowsBothWays)
     EXPECT_EQ (shownText (*viewer, 4, 13), "-20.0");
 
     header.setSortColumnId (4, false);
-    runTimer();
+    tick (*viewer);
     EXPECT_FALSE (static_cast<bool> (settings.sortForward.getValue()));
     EXPECT_EQ (shownText (*viewer, 4, 0), "-20.0");
 
     // A sort stored elsewhere (a preset) reaches the header and the history within a tick.
     settings.sortColumnId = 1;
     settings.sortForward = true;
-    runTimer();
+    tick (*viewer);
     EXPECT_EQ (header.getSortColumnId(), 1);
     EXPECT_TRUE (header.isSortedForwards());
     EXPECT_EQ (shownText (*viewer, 1, 0), "0s");
 
     // New steps appear at the next tick.
     addSteps (3);
-    runTimer();
+    tick (*viewer);
     EXPECT_EQ (viewer->getTable().getNumRows(), 17);
 }
 
@@ -279,7 +287,7 @@ TEST_F (ListViewerTest, PaintShowsTheBackgroundAndStripedRows)
     addSteps (6);
     settings.backgroundColour = "ff102030";
     auto viewer = makeViewer();
-    runTimer();
+    tick (*viewer);
 
     juce::Image image (juce::Image::ARGB, viewer->getWidth(), viewer->getHeight(), true);
     {

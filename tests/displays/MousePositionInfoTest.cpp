@@ -1,5 +1,6 @@
-#include "HistoryViewTestSupport.h"
 #include "displays/MousePositionInfo.h"
+#include "HistoryViewTestSupport.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,8 @@ TEST_F (Readout, TheCloseButtonHidesTheReadoutAndTheInfoButtonBringsItBack)
 
     readout.mouseDown (mouseEventAt (readout, close.getCentreX(), close.getCentreY(), close.getCentreX(), close.getCentreY()));
     EXPECT_TRUE (readout.isAnimating());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-    EXPECT_FALSE (readout.isAnimating());
+    EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! readout.isAnimating(); }));
+    ASSERT_TRUE (MessageLoop::flush());
     EXPECT_FALSE (static_cast<bool> (readout.getShowValue().getValue()));
 
     // Hidden: only the info button, and only while the pointer is over the graphs.
@@ -167,8 +168,7 @@ TEST_F (Readout, TheCloseButtonHidesTheReadoutAndTheInfoButtonBringsItBack)
     EXPECT_FALSE (readout.hitTest (300, 150));
 
     readout.mouseDown (mouseEventAt (readout, 580.0f, 280.0f, 580.0f, 280.0f));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-    EXPECT_TRUE (static_cast<bool> (readout.getShowValue().getValue()));
+    EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return static_cast<bool> (readout.getShowValue().getValue()); }));
 }
 
 TEST_F (Readout, ANewFontHeightMeasuresTheProbeText)

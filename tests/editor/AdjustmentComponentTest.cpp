@@ -1,4 +1,5 @@
 #include "editor/AdjustmentComponent.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ namespace
 {
 void deliverValueChanges()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    MessageLoop::flush();
 }
 } // namespace
 

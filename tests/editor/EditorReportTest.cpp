@@ -83,10 +83,8 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
                    && content.getFileNameBanner().isVisible();
         }));
         ASSERT_TRUE (waitForTruePeakMeter (*processor));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // a few more editor ticks
-
         ASSERT_TRUE (processor->offlineResultShown.load());
-        EXPECT_EQ (content.getReportChooserStart(), file.withFileExtension ("csv"));
+        EXPECT_TRUE (pumpUntil ([&] { return content.getReportChooserStart() == file.withFileExtension ("csv"); }));
 
         // The report path the chooser takes, to a folder of the user's choice.
         const auto report = folder.file ("reports").getChildFile (juce::String (c.name) + ".csv");
@@ -96,8 +94,7 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
                    report.getParentDirectory().getFullPathName());
 
         ASSERT_TRUE (pumpUntil ([&] { return report.existsAsFile() && processor->reportProgress.load() == 0.0; }));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        EXPECT_FALSE (content.getReportWriterDialog().isVisible());
+        EXPECT_TRUE (pumpUntil ([&] { return ! content.getReportWriterDialog().isVisible(); }));
         EXPECT_FALSE (content.getMessageDialog().isVisible());
 
         const auto lines = reportLines (report);
@@ -129,8 +126,7 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
 
     // A reset ends the file's result: the next report starts where the last one went.
     processor->triggerReset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_FALSE (content.getFileNameBanner().isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return ! content.getFileNameBanner().isVisible(); }));
     EXPECT_EQ (content.getReportChooserStart(), folder.file ("reports"));
 
     // "Show this confirmation" switched off in the dialog is the program-wide setting: the next
@@ -139,7 +135,7 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
     ASSERT_EQ (dialog.getState(), OfflineAnalysisDialog::State::confirming);
     dialog.getPanel().confirmationOverlay.showConfirmationToggle.triggerClick();
     dialog.getPanel().confirmationOverlay.cancelButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_TRUE (MessageLoop::flush());
     EXPECT_FALSE (processor->showOfflineAnalysisConfirmation);
     EXPECT_FALSE (dialog.isVisible());
 

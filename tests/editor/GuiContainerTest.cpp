@@ -4,6 +4,7 @@
 #include "processor/ProgramSettingsFile.h"
 #include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using namespace ProcessorTest;
 /** Lets the Values' asynchronous change messages arrive. */
 void deliverValueChanges()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    MessageLoop::flush();
 }
 
 class EditorContent : public ::testing::Test

@@ -3,6 +3,7 @@
 #include "processor/TessaroAudioProcessor.h"
 
 #include "processor/ProcessorTestSupport.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct CountingListener : juce::Value::Listener
 
 void flushValueMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    MessageLoop::flush();
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Mouse events made up by the tests, delivered straight to a component's handlers. */
@@ -26,9 +28,9 @@ inline juce::MouseWheelDetails wheel (float deltaX, float deltaY, bool reversed 
     return details;
 }
 
-/** Runs the message loop briefly, so asynchronous Value and slider notifications arrive. */
+/** Delivers the asynchronous Value and slider notifications posted so far. */
 inline void flush()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    MessageLoop::flush();
 }
 } // namespace SyntheticMouse

@@ -3,6 +3,7 @@
 #include "offline/OfflineAnalysisDialog.h"
 #include "offline/ReportWriterDialog.h"
 #include "support/ComponentImages.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ struct DialogRig
 void click (juce::Button& button)
 {
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    MessageLoop::flush();
 }
 
 juce::File toneFile (const TemporaryFolder& folder, const char* name, double seconds = 2.0)

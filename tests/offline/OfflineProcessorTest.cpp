@@ -512,7 +512,9 @@ TEST (OfflineAnalysis, AProcessorTheHostHasNotPreparedYetAnalysesToo)
     processor->prepareToPlay (48000.0, 512);
     ASSERT_TRUE (waitForTruePeakMeter (*processor));
     processor->triggerReset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    // The timer carries the reset out and resumes the measurement the analysis paused.
+    ASSERT_TRUE (
+        pumpUntil ([&] { return ! processor->pauseParameter->get() && ! processor->isMeasurementResetPending(); }));
     ProcessorTest::runSine (*processor, 1.0, -20.0);
     EXPECT_NEAR (processor->getMomentaryLoudness(), -20.0, 0.1);
 }

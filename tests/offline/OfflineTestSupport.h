@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ProcessorTestSupport.h"
+#include "support/MessageLoop.h"
 #include "support/TestSignals.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -78,22 +79,7 @@ inline juce::File writeAudioFile (const juce::File& file, const testsignals::Sig
     return writeAudioFile (file, signal.audio, signal.sampleRate, bitsPerSample);
 }
 
-/** Runs the message loop in short slices until the condition holds or the time is up. */
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-
-    return true;
-}
+using MessageLoop::pumpUntil;
 
 /** Waits for the true-peak meter's filters of the latest configuration (an analysis builds the
     host's again at its end). A processor destroyed while they are being built stops the building

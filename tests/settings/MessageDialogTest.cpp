@@ -1,17 +1,10 @@
 #include "settings/MessageDialog.h"
 #include "support/ComponentImages.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 using namespace ComponentImages;
-
-namespace
-{
-void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-} // namespace
 
 TEST (DialogBackdrop, TheBoxIsCentredButItsBottomStaysInTheDialog)
 {
@@ -96,8 +89,7 @@ TEST (MessageDialog, CloseReturnEscapeAndTheDimmedAreaHideIt)
     EXPECT_GE (closeInDialog.getY(), 0);
 
     close.triggerClick();
-    pump (50);
-    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return ! dialog.isVisible(); }));
 
     dialog.showMessage ("Title", "Text", true);
     mouseDownAt (dialog, { 5.0f, 5.0f });
