@@ -32,63 +32,63 @@ namespace
     class BarCursor
     {
     public:
-        BarCursor (int startX, int barTop, int graphHeight, int numericTop, int numericHeight, int gapWidth)
-            : x (startX), top (barTop), height (graphHeight), nt (numericTop), nh (numericHeight), g (gapWidth)
+        BarCursor (int startX, int barTop, int graphHeight, int numericTopY, int numericBoxHeight, int gapWidth)
+            : x (startX), top (barTop), height (graphHeight), numericTop (numericTopY), numericHeight (numericBoxHeight),
+              gap (gapWidth)
         {
         }
 
         BarPlace place (int barWidth, bool withTopNumeric)
         {
-            x -= barWidth + g;
+            x -= barWidth + gap;
             BarPlace p;
             p.bar = { x, top, barWidth, height };
-            p.numeric = { x, nt, barWidth, nh };
+            p.numeric = { x, numericTop, barWidth, numericHeight };
 
             if (withTopNumeric)
-                p.topNumeric = { x, top, barWidth, nh };
+                p.topNumeric = { x, top, barWidth, numericHeight };
 
             return p;
         }
 
     private:
-        int x, top, height, nt, nh, g;
+        int x, top, height, numericTop, numericHeight, gap;
     };
 } // namespace
 
 Result compute (const Input& in)
 {
     Result out;
-    const int W = in.width;
-    const int H = in.height;
+    const int width = in.width;
+    const int height = in.height;
 
-    // 1. Nothing is placed in the strip at the bottom.
-    Rect r (0, 0, W, H);
+    // Nothing is placed in the strip at the bottom.
+    Rect r (0, 0, width, height);
     r.removeFromBottom (freeStripAtBottom);
 
-    // 2.
     if (in.fileNameBannerVisible)
         out.fileNameBanner = r.removeFromTop (fileNameBannerHeight);
 
-    // 3. The section is closed at the smallest stored width.
+    // The section is closed at the smallest stored width.
     const int requestedSection = -in.adjustmentSectionWidthSetting;
-    const int S = requestedSection > closedSectionWidth ? requestedSection : 0;
-    out.adjustmentSection = r.removeFromRight (S);
+    const int sectionWidth = requestedSection > closedSectionWidth ? requestedSection : 0;
+    out.adjustmentSection = r.removeFromRight (sectionWidth);
 
-    // 4. While the list viewer slides, the animator owns its bounds; the meters keep clear of it.
+    // While the list viewer slides, the animator owns its bounds; the meters keep clear of it.
     if (in.listViewerSliding)
     {
-        r.removeFromBottom (std::max (H - in.listViewerBounds.getY() - freeStripAtBottom, 0));
+        r.removeFromBottom (std::max (height - in.listViewerBounds.getY() - freeStripAtBottom, 0));
     }
     else if (in.showListViewer)
     {
         out.listViewerVisible = true;
-        out.listViewer = r.removeFromBottom (std::min (in.listViewerHeight, H));
+        out.listViewer = r.removeFromBottom (std::min (in.listViewerHeight, height));
     }
     else
     {
         // Parked just below the content, ready to slide in.
         out.listViewerVisible = false;
-        out.listViewer = Rect (0, H, r.getWidth(), in.listViewerBounds.getHeight());
+        out.listViewer = Rect (0, height, r.getWidth(), in.listViewerBounds.getHeight());
     }
 
     if (in.listViewerEdgeExists)
@@ -99,8 +99,8 @@ Result compute (const Input& in)
             out.listViewerEdge = out.listViewer.value_or (in.listViewerBounds).withHeight (listViewerEdgeHeight);
     }
 
-    // 5. Reset and pause move into the section when it leaves less than the button row for the meters.
-    if (S == 0 || S + bottomButtonRowEnd < W)
+    // Reset and pause move into the section when it leaves less than the button row for the meters.
+    if (sectionWidth == 0 || sectionWidth + bottomButtonRowEnd < width)
     {
         out.resetButton = { resetX, r.getY() + 12, resetAndPauseWidth, buttonHeight };
         out.pauseButton = { out.resetButton.getRight() + resetToPauseGap, out.resetButton.getY(), resetAndPauseWidth,
@@ -110,40 +110,45 @@ Result compute (const Input& in)
     }
     else
     {
-        const double E = out.adjustmentSection.getWidth() / sectionUnits;
-        const auto unit = [E] (double units) { return static_cast<int> (units * E); };
-        out.resetButton = { static_cast<int> (out.adjustmentSection.getX() + 12.0 * E), r.getY() + unit (5.0), unit (73.0),
-                            unit (25.0) };
+        const double sectionUnit = out.adjustmentSection.getWidth() / sectionUnits;
+        const auto unit = [sectionUnit] (double units) { return static_cast<int> (units * sectionUnit); };
+        out.resetButton = { static_cast<int> (out.adjustmentSection.getX() + 12.0 * sectionUnit), r.getY() + unit (5.0),
+                            unit (73.0), unit (25.0) };
         out.pauseButton = out.resetButton.withY (out.resetButton.getBottom() + unit (5.0));
         out.resetAndPauseInAdjustmentSection = true;
         out.bottomButtonsVisible = false;
     }
 
-    // 6. Always placed, also while hidden.
-    out.helpButton = { helpButtonX, H - helpButtonFromBottom, resetAndPauseWidth, buttonHeight };
-    out.listButton = { out.helpButton.getRight() + bottomButtonGap, out.helpButton.getY(), resetAndPauseWidth, buttonHeight };
-    out.fileButton = { out.listButton.getRight() + bottomButtonGap, out.helpButton.getY(), resetAndPauseWidth, buttonHeight };
-    out.reportButton = { out.fileButton.getRight() + bottomButtonGap, out.helpButton.getY(), reportButtonWidth, buttonHeight };
+    // The help, list, file and report buttons: always placed, also while hidden.
+    out.helpButton = { helpButtonX, height - helpButtonFromBottom, resetAndPauseWidth, buttonHeight };
+    out.listButton = { out.helpButton.getRight() + bottomButtonGap, out.helpButton.getY(), resetAndPauseWidth,
+                       buttonHeight };
+    out.fileButton = { out.listButton.getRight() + bottomButtonGap, out.helpButton.getY(), resetAndPauseWidth,
+                       buttonHeight };
+    out.reportButton = { out.fileButton.getRight() + bottomButtonGap, out.helpButton.getY(), reportButtonWidth,
+                         buttonHeight };
 
-    // 7. Every channel bar of the momentary column gets the same whole width.
-    const int b = -in.loudnessBarWidthSetting;
-    const int n = in.numberOfChannels;
-    const int m = n <= 0 ? b
-                         : std::max (static_cast<int> (std::floor (static_cast<double> (b) / n + 0.5)), 1) * n;
-    const int g = std::min (b / 5, maximumGap);
-    const int nh = static_cast<int> (b * 0.9);
-    out.bottomMargin = std::max (static_cast<int> (nh * 1.2), r.getBottom() - out.helpButton.getY() + 11);
-    const int gb = r.getBottom() - static_cast<int> (out.bottomMargin * 1.2);
-    const int gh = gb - topMargin - r.getY();
-    const int nt = r.getBottom() - out.bottomMargin;
+    // Every channel bar of the momentary column gets the same whole width.
+    const int barWidth = -in.loudnessBarWidthSetting;
+    const int numberOfChannels = in.numberOfChannels;
+    const int momentaryColumnWidth =
+        numberOfChannels <= 0
+            ? barWidth
+            : std::max (static_cast<int> (std::floor (static_cast<double> (barWidth) / numberOfChannels + 0.5)), 1)
+                  * numberOfChannels;
+    const int gap = std::min (barWidth / 5, maximumGap);
+    const int numericHeight = static_cast<int> (barWidth * 0.9);
+    out.bottomMargin = std::max (static_cast<int> (numericHeight * 1.2), r.getBottom() - out.helpButton.getY() + 11);
+    const int graphBottom = r.getBottom() - static_cast<int> (out.bottomMargin * 1.2);
+    const int graphHeight = graphBottom - topMargin - r.getY();
+    const int numericTop = r.getBottom() - out.bottomMargin;
     const int barTop = r.getY() + topMargin;
 
-    out.barWidth = b;
-    out.gap = g;
-    out.momentaryColumnWidth = m;
-    out.numericHeight = nh;
+    out.barWidth = barWidth;
+    out.gap = gap;
+    out.momentaryColumnWidth = momentaryColumnWidth;
+    out.numericHeight = numericHeight;
 
-    // 8, 9.
     out.loudnessCaptionVisible = in.showIntegratedLoudnessHistory || in.showLoudnessRangeHistory
                                  || in.showShortTermLoudnessHistory || in.showMomentaryLoudnessHistory
                                  || in.showIntegratedLoudnessBar || in.showLoudnessRangeBar
@@ -155,69 +160,69 @@ Result compute (const Input& in)
     std::optional<Rect>& rightCaption = in.psrAndPlrFirst ? out.loudnessCaption : out.psrPlrCaption;
     std::optional<Rect>& leftCaption = in.psrAndPlrFirst ? out.psrPlrCaption : out.loudnessCaption;
 
-    // 10. Left edge of the bar block.
-    const int rightCaptionRoom = rightCaptionVisible ? g + captionWidth : 0;
-    int xl = W - S - rightCaptionRoom;
+    // Left edge of the bar block.
+    const int rightCaptionRoom = rightCaptionVisible ? gap + captionWidth : 0;
+    int barBlockLeft = width - sectionWidth - rightCaptionRoom;
 
     for (const bool barVisible :
          { in.psrBarVisible, in.plrBarVisible, in.shortTermBarVisible, in.loudnessRangeBarVisible, in.integratedBarVisible })
         if (barVisible)
-            xl -= b + g;
+            barBlockLeft -= barWidth + gap;
 
     if (in.momentaryColumnVisible)
-        xl -= m + g;
+        barBlockLeft -= momentaryColumnWidth + gap;
 
-    // 11 to 16: grids and captions.
-    out.rightGrid = { W - S - g, barTop, g + rightGridExtra, gh };
-    int xr = out.rightGrid.getX();
-    const int captionHeight = gb - r.getY() > 10 ? gb - r.getY() + captionOverhang : 0;
+    // Grids and captions.
+    out.rightGrid = { width - sectionWidth - gap, barTop, gap + rightGridExtra, graphHeight };
+    int middleGridRight = out.rightGrid.getX();
+    const int captionHeight = graphBottom - r.getY() > 10 ? graphBottom - r.getY() + captionOverhang : 0;
 
     if (rightCaptionVisible)
     {
         rightCaption = Rect (out.rightGrid.getX() - captionWidth, r.getY(), captionWidth, captionHeight);
-        xr = rightCaption->getX();
+        middleGridRight = rightCaption->getX();
     }
 
-    out.middleGrid = { xl - g, barTop, xr - (xl - g), gh };
-    int xm = xl - g;
+    out.middleGrid = { barBlockLeft - gap, barTop, middleGridRight - (barBlockLeft - gap), graphHeight };
+    int historyWidth = barBlockLeft - gap;
 
     if (leftCaptionVisible)
     {
-        leftCaption = Rect (xl - g - captionWidth, r.getY(), captionWidth, captionHeight);
-        xm = leftCaption->getX();
+        leftCaption = Rect (barBlockLeft - gap - captionWidth, r.getY(), captionWidth, captionHeight);
+        historyWidth = leftCaption->getX();
     }
 
-    out.leftGrid = { 0, barTop, xm, gh };
+    out.leftGrid = { 0, barTop, historyWidth, graphHeight };
 
-    // 17. Right to left; a hidden element takes no room.
-    BarCursor cursor (W - S - rightCaptionRoom, barTop, gh, nt, nh, g);
+    // The bars, right to left; a hidden one takes no room.
+    BarCursor cursor (width - sectionWidth - rightCaptionRoom, barTop, graphHeight, numericTop, numericHeight, gap);
     const auto placePsrAndPlr = [&]
     {
         if (in.plrBarVisible)
-            out.plrBar = cursor.place (b, false);
+            out.plrBar = cursor.place (barWidth, false);
         if (in.psrBarVisible)
-            out.psrBar = cursor.place (b, true);
+            out.psrBar = cursor.place (barWidth, true);
     };
 
     if (! in.psrAndPlrFirst)
         placePsrAndPlr();
     if (in.momentaryColumnVisible)
-        out.momentaryColumn = cursor.place (m, true);
+        out.momentaryColumn = cursor.place (momentaryColumnWidth, true);
     if (in.shortTermBarVisible)
-        out.shortTermBar = cursor.place (b, true);
+        out.shortTermBar = cursor.place (barWidth, true);
     if (in.loudnessRangeBarVisible)
-        out.loudnessRangeBar = cursor.place (b, false);
+        out.loudnessRangeBar = cursor.place (barWidth, false);
     if (in.integratedBarVisible)
-        out.integratedBar = cursor.place (b, false);
+        out.integratedBar = cursor.place (barWidth, false);
     if (in.psrAndPlrFirst)
         placePsrAndPlr();
 
-    // 18. "True Peak" sits left of the first shown number over the bars, or of the far caption.
-    const int fh = std::max (nh / 2, 15);
-    const float textWidth = in.truePeakTextWidth ? in.truePeakTextWidth (static_cast<float> (fh))
-                                                 : defaultTruePeakTextWidth (static_cast<float> (fh));
-    const int tw = static_cast<int> (1.2f * textWidth);
-    out.truePeakFontHeight = fh;
+    // "True Peak" sits left of the first shown number over the bars, or of the far caption.
+    const int truePeakFontHeight = std::max (numericHeight / 2, 15);
+    const float textWidth = in.truePeakTextWidth ? in.truePeakTextWidth (static_cast<float> (truePeakFontHeight))
+                                                 : defaultTruePeakTextWidth (static_cast<float> (truePeakFontHeight));
+    const int truePeakBoxWidth = static_cast<int> (1.2f * textWidth);
+    out.truePeakFontHeight = truePeakFontHeight;
 
     const auto topNumericX = [] (bool visible, const std::optional<BarPlace>& place) -> std::optional<int>
     {
@@ -243,35 +248,35 @@ Result compute (const Input& in)
                           : captionX (out.psrPlrCaptionVisible, out.psrPlrCaption),
     };
 
-    int xt = W - S;
+    int truePeakRight = width - sectionWidth;
 
     for (const auto& candidate : candidates)
     {
         if (candidate.has_value())
         {
-            xt = *candidate;
+            truePeakRight = *candidate;
             break;
         }
     }
 
-    if (leftCaptionVisible && leftCaption.has_value() && xt - tw < leftCaption->getRight())
-        xt = leftCaption->getX();
+    if (leftCaptionVisible && leftCaption.has_value() && truePeakRight - truePeakBoxWidth < leftCaption->getRight())
+        truePeakRight = leftCaption->getX();
 
-    out.truePeakCaption = { static_cast<int> (xt - 1.1 * tw), barTop, tw, fh };
-    out.truePeakValue = out.truePeakCaption.withY (barTop + fh);
+    out.truePeakCaption = { static_cast<int> (truePeakRight - 1.1 * truePeakBoxWidth), barTop, truePeakBoxWidth,
+                            truePeakFontHeight };
+    out.truePeakValue = out.truePeakCaption.withY (barTop + truePeakFontHeight);
 
-    // 19. The group fills the area left of the left caption down to the bottom of r.
-    out.historyGroup.historyHeight = gh;
-    out.historyGroup.historyWidth = xm;
-    out.historyGroup.graphBottom = gb;
+    // The group fills the area left of the left caption down to the bottom of r.
+    out.historyGroup.historyHeight = graphHeight;
+    out.historyGroup.historyWidth = historyWidth;
+    out.historyGroup.graphBottom = graphBottom;
     out.historyGroup.graphTop = barTop;
-    out.historyGroup.bounds = { 0, barTop, std::max (xm, 0), r.getHeight() - topMargin };
+    out.historyGroup.bounds = { 0, barTop, std::max (historyWidth, 0), r.getHeight() - topMargin };
 
-    // 20, 21.
     if (in.settingsPanelExists)
-        out.settingsPanelHeight = H - in.settingsPanelTop - settingsPanelBottomGap;
+        out.settingsPanelHeight = height - in.settingsPanelTop - settingsPanelBottomGap;
 
-    out.dialogs = { 0, 0, W, H };
+    out.dialogs = { 0, 0, width, height };
     return out;
 }
 } // namespace GuiContainerLayout
