@@ -1,7 +1,7 @@
 #include "processor/HostStateHandOver.h"
 
-HostStateHandOver::HostStateHandOver (Apply applyState, Capture captureState)
-    : apply (std::move (applyState)), capture (std::move (captureState))
+HostStateHandOver::HostStateHandOver (Apply applyState, Capture captureState, Fingerprint fingerprintOfState)
+    : apply (std::move (applyState)), capture (std::move (captureState)), fingerprint (std::move (fingerprintOfState))
 {
 }
 
@@ -68,18 +68,21 @@ void HostStateHandOver::set (std::unique_ptr<const juce::XmlElement> state, juce
 
 void HostStateHandOver::publish()
 {
-    auto captured = std::make_shared<const juce::MemoryBlock> (capture());
+    // Building the state's bytes takes far longer than the fingerprint, and the settings rarely
+    // change between two ticks.
+    const auto print = fingerprint();
 
-    // Only this thread replaces the snapshot, so it may be compared without the lock.
-    std::shared_ptr<const juce::MemoryBlock> current;
-
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        current = snapshot;
-    }
-
-    if (current != nullptr && *current == *captured)
+    if (published && print == publishedFingerprint)
         return;
+
+    publishCapture (print);
+}
+
+void HostStateHandOver::publishCapture (std::uint64_t print)
+{
+    auto captured = std::make_shared<const juce::MemoryBlock> (capture());
+    published = true;
+    publishedFingerprint = print;
 
     const std::lock_guard<std::mutex> guard (lock);
     snapshot = std::move (captured);
@@ -98,21 +101,14 @@ void HostStateHandOver::applyPending()
         return;
 
     apply (*waiting.state);
-    auto captured = std::make_shared<const juce::MemoryBlock> (capture());
+    publishCapture (fingerprint());
 
-    // The pending state stays readable until its result is published; a newer one that arrived
+    // The pending state stayed readable until its result was published; a newer one that arrived
     // meanwhile stays pending (its own message applies it).
     const std::lock_guard<std::mutex> guard (lock);
-    snapshot = std::move (captured);
 
     if (pending.number == waiting.number)
         pending = {};
-}
-
-bool HostStateHandOver::isPending() const
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return pending.state != nullptr;
 }
 
 void HostStateHandOver::handleAsyncUpdate()

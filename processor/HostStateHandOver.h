@@ -27,8 +27,11 @@ public:
     using Apply = std::function<void (const juce::XmlElement&)>;
     /** The bytes of the settings in force. [message thread] */
     using Capture = std::function<juce::MemoryBlock()>;
+    /** A number that changes whenever the captured bytes would (a hash of the settings), far
+        quicker to make than the bytes. [message thread] */
+    using Fingerprint = std::function<std::uint64_t()>;
 
-    HostStateHandOver (Apply applyState, Capture captureState);
+    HostStateHandOver (Apply applyState, Capture captureState, Fingerprint fingerprintOfState);
     ~HostStateHandOver() override;
 
     /** The state a host stores. [any thread; never waits for another thread] */
@@ -38,15 +41,12 @@ public:
         another thread] */
     void set (std::unique_ptr<const juce::XmlElement> state, juce::MemoryBlock bytes);
 
-    /** Captures the settings in force and publishes them when they differ from the snapshot.
-        [message thread] */
+    /** Captures the settings in force and publishes them when their fingerprint differs from
+        that of the snapshot. [message thread] */
     void publish();
 
     /** Applies the state waiting to be applied, if any, and publishes the result. [message thread] */
     void applyPending();
-
-    /** True while a state set on another thread waits for the message thread. [any thread] */
-    bool isPending() const;
 
     /** True where the settings may be touched directly: on the message thread, on a thread that
         holds the message manager's lock, and without a message manager. */
@@ -54,6 +54,7 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    void publishCapture (std::uint64_t print);
 
     struct Pending
     {
@@ -64,6 +65,11 @@ private:
 
     Apply apply;
     Capture capture;
+    Fingerprint fingerprint;
+
+    // The message thread's own record of what it published last.
+    bool published = false;
+    std::uint64_t publishedFingerprint = 0;
 
     // Guards the three below for a few pointer copies; the bytes themselves are never copied
     // while it is held.

@@ -804,11 +804,13 @@ private:
     //==============================================================================
     // Host state. Declared last, so no state message is applied while the members go.
     juce::MemoryBlock captureHostState() const;
+    /** A hash of every setting of the host state, for publishHostState. */
+    std::uint64_t hostStateFingerprint() const;
     /** Sets the host parameters a state holds ("adjustmentType", "syncGroup", pause, enable
         adjustment and gain), leaving every other setting alone. [any thread] */
     void loadHostParameters (const juce::XmlElement& state);
     HostStateHandOver hostState { [this] (const juce::XmlElement& state) { loadStateXml (&state, 0); },
-                                  [this] { return captureHostState(); } };
+                                  [this] { return captureHostState(); }, [this] { return hostStateFingerprint(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroAudioProcessor)
 };

@@ -6,6 +6,8 @@
 #include "processor/StateXmlText.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -359,6 +361,95 @@ private:
 };
 
 //==============================================================================
+/** A hash of the values the writer would write (FNV-1a over 64-bit words): it changes whenever
+    the written document would, without formatting a single number. */
+class StateFingerprint
+{
+public:
+    template <typename Field>
+    void integer (const juce::String&, const Field& field, int, int)
+    {
+        add (static_cast<std::uint64_t> (static_cast<juce::int64> (valueOf (field))));
+    }
+
+    template <typename Field>
+    void boolean (const juce::String&, const Field& field)
+    {
+        add (valueOf (field) ? 1u : 0u);
+    }
+
+    void decimal (const juce::String&, double field, double, double, const char*) { addDouble (field); }
+    void tenths (const juce::String&, int field, int, int) { add (static_cast<std::uint64_t> (field)); }
+    void colour (const juce::String&, const juce::String& field, const char*) { addText (field); }
+    void text (const juce::String&, const juce::String& field) { addText (field); }
+
+    void truePeakDisplay (const juce::String&, bool show, const juce::String&, double tolerance, double, double)
+    {
+        add (show ? 1u : 0u);
+        addDouble (tolerance);
+    }
+
+    void colourLists (const char*, const juce::StringArray& colours, const char*, const juce::StringArray& textColours)
+    {
+        for (const auto* list : { &colours, &textColours })
+        {
+            add (static_cast<std::uint64_t> (list->size()));
+
+            for (const auto& entry : *list)
+                addText (entry);
+        }
+    }
+
+    void weightList (const char*, const char*, const std::vector<double>& weights)
+    {
+        add (weights.size());
+
+        for (const double weight : weights)
+            addDouble (weight);
+    }
+
+    void nameList (const char*, const char*, const juce::StringArray& names)
+    {
+        add (static_cast<std::uint64_t> (names.size()));
+
+        for (const auto& name : names)
+            addText (name);
+    }
+
+    void choiceParameter (const char*, const juce::AudioParameterChoice* parameter)
+    {
+        if (parameter != nullptr)
+            add (static_cast<std::uint64_t> (parameter->getIndex()));
+    }
+
+    void boolParameter (const char*, const juce::AudioParameterBool* parameter)
+    {
+        if (parameter != nullptr)
+            add (parameter->get() ? 1u : 0u);
+    }
+
+    void gainParameter (const char*, const juce::AudioParameterFloat* parameter)
+    {
+        if (parameter != nullptr)
+            addDouble (static_cast<double> (parameter->get()));
+    }
+
+    std::uint64_t value = 14695981039346656037u;
+
+private:
+    void add (std::uint64_t word) { value = (value ^ word) * 1099511628211u; }
+
+    void addDouble (double number)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy (&bits, &number, sizeof (bits));
+        add (bits);
+    }
+
+    void addText (const juce::String& text) { add (static_cast<std::uint64_t> (text.hashCode64())); }
+};
+
+//==============================================================================
 /** Reads only the settings that host parameters hold, and the targets the "adjustmentTarget"
     parameter follows, into its own copies: it never touches a field of the processor. */
 class ParameterReader
@@ -555,6 +646,13 @@ juce::MemoryBlock TessaroAudioProcessor::captureHostState() const
     juce::MemoryBlock bytes;
     copyXmlToBinary (createStateXml ({}, true), bytes);
     return bytes;
+}
+
+std::uint64_t TessaroAudioProcessor::hostStateFingerprint() const
+{
+    StateFingerprint fingerprint;
+    StateAttributes::visitAll (*this, fingerprint, true);
+    return fingerprint.value;
 }
 
 void TessaroAudioProcessor::publishHostState()

@@ -164,3 +164,40 @@ TEST (HostStateHandOver, ConcurrentReadsAndSetsNeverMeetHalfAppliedSettings)
     const auto final = stateOf (*processor);
     EXPECT_TRUE (final == states[0] || final == states[1]);
 }
+
+// The timer publishes only when the settings' fingerprint changed: every setting must change it.
+TEST (HostStateHandOver, EverySettingChangedOnTheMessageThreadReachesTheNextSnapshot)
+{
+    auto processor = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+    processor->stopTimer(); // the test publishes itself
+    const auto defaults = stateOf (*processor);
+    const auto perturbed = perturbedState();
+    const auto defaultState = juce::AudioProcessor::getXmlFromBinary (defaults.getData(), static_cast<int> (defaults.getSize()));
+    const auto perturbedElement =
+        juce::AudioProcessor::getXmlFromBinary (perturbed.getData(), static_cast<int> (perturbed.getSize()));
+    ASSERT_NE (defaultState, nullptr);
+    ASSERT_NE (perturbedElement, nullptr);
+    int changedSettings = 0;
+
+    for (int i = 0; i < perturbedElement->getNumAttributes(); ++i)
+    {
+        const auto name = perturbedElement->getAttributeName (i);
+        const auto value = perturbedElement->getAttributeValue (i);
+
+        if (defaultState->getStringAttribute (name) == value)
+            continue;
+
+        SCOPED_TRACE (name);
+        ++changedSettings;
+        juce::XmlElement change ("OrvelonState");
+        change.setAttribute (name, value);
+        processor->loadStateXml (&change, 0);
+        processor->publishHostState();
+
+        juce::MemoryBlock readBack;
+        onAnotherThread ([&] { processor->getStateInformation (readBack); });
+        EXPECT_EQ (readBack, stateOf (*processor));
+    }
+
+    EXPECT_GT (changedSettings, 100);
+}
