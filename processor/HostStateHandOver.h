@@ -73,7 +73,7 @@ private:
 
     // Guards the three below for a few pointer copies; the bytes themselves are never copied
     // while it is held.
-    mutable std::mutex lock;
+    std::mutex lock;
     std::shared_ptr<const juce::MemoryBlock> snapshot;
     Pending pending;
     std::uint64_t lastPendingNumber = 0;
