@@ -25,6 +25,16 @@ void OrvelonStandaloneApplication::initialise (const juce::String& commandLine)
     standaloneWindow =
         std::make_unique<StandaloneFilterWindow> (getApplicationName(), juce::Colours::lightgrey, deviceSetup.get());
 
+    // Without an X display the window has no native window and would never appear: say so
+    // instead of running unseen.
+    if (standaloneWindow->getWindowHandle() == nullptr)
+    {
+        std::cerr << "Orvelon: no X display could be opened; set DISPLAY to a running X server.\n";
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     standaloneWindow->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
     standaloneWindow->setVisible (true);
     standaloneWindow->setResizable (true, true);

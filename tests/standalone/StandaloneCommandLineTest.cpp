@@ -193,3 +193,17 @@ TEST (CrashHandlerDeathTest, ASegmentationFaultIsReportedOnStandardErrorWithExit
         },
         ::testing::ExitedWithCode (1), "^Error: signal 11:\n");
 }
+
+TEST (StandaloneProgram, WithoutADisplayItSaysSoAndEnds)
+{
+    PresetTest::ScopedTemporaryHome home;
+    juce::ChildProcess program;
+    ASSERT_TRUE (
+        program.start (juce::StringArray { "env", "-u", "XDG_CONFIG_HOME", "DISPLAY=:9999",
+                                           "HOME=" + home.getHome().getFullPathName(), ORVELON_STANDALONE_PROGRAM },
+                       juce::ChildProcess::wantStdErr));
+    const auto output = program.readAllProcessOutput();
+    ASSERT_TRUE (program.waitForProcessToFinish (60000));
+    EXPECT_EQ (program.getExitCode(), 1u);
+    EXPECT_TRUE (output.contains ("Orvelon: no X display could be opened")) << output;
+}

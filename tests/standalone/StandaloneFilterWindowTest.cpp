@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using OfflineTest::pumpUntil;
 using PresetTest::ScopedTemporaryHome;
 
@@ -181,4 +185,71 @@ TEST_F (StandaloneFilterWindowTest, TheAudioSettingsOpenOnceFromTheEditorsReques
     settingsComponent->muteOutputButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return ! content().getNotificationArea().isVisible(); }));
     saveScreenshot (*audioWindow, "standalone-audio-settings");
+}
+
+namespace
+{
+/** True once the process handles SIGINT itself. */
+bool catchesInterrupt (pid_t pid)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+    const auto caught =
+        status.fromFirstOccurrenceOf ("SigCgt:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return (caught.trim().getHexValue64() & (1 << (SIGINT - 1))) != 0;
+}
+
+/** Runs the built program in `home` with the arguments and asks it to quit as Ctrl+C in a
+    terminal does, once it has started its message loop; returns its exit status. */
+int runProgramUntilStarted (const juce::File& home, std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), ORVELON_STANDALONE_PROGRAM);
+
+    const pid_t pid = ::fork();
+
+    if (pid == 0)
+    {
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+        std::vector<char*> argv;
+
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+
+        argv.push_back (nullptr);
+        ::execv (argv[0], argv.data());
+        ::_exit (127);
+    }
+
+    if (pid < 0)
+        return -1;
+
+    // From the start of its message loop the program turns Ctrl+C into a quit request, which it
+    // carries out after its start-up, window included.
+    const bool started = pumpUntil ([&] { return catchesInterrupt (pid); }, 60000);
+    ::kill (pid, SIGINT);
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    return started && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+} // namespace
+
+TEST_F (StandaloneFilterWindowTest, TheProgramPlacesItsWindowFromTheCommandLineAndFromWhereItWasClosed)
+{
+    const auto storedPosition = [this]
+    {
+        ProgramSettingsFile settings (home.getHome().getChildFile (".config/Brevanto/Orvelon/Orvelon settings.xml"));
+        return juce::Point<int> (settings.getValue ("standaloneWindowX").getIntValue(),
+                                 settings.getValue ("standaloneWindowY").getIntValue());
+    };
+
+    ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-x", "30", "-y", "40" }), 0);
+    EXPECT_EQ (storedPosition(), juce::Point<int> (30, 40));
+
+    // Without options the window opens where it was closed (centred it would be elsewhere).
+    ASSERT_EQ (runProgramUntilStarted (home.getHome(), {}), 0);
+    EXPECT_EQ (storedPosition(), juce::Point<int> (30, 40));
+
+    // -y alone replaces only the top edge.
+    ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-y", "70" }), 0);
+    EXPECT_EQ (storedPosition(), juce::Point<int> (30, 70));
 }
