@@ -21,19 +21,18 @@ void OrvelonStandaloneApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    const auto deviceSetup = options.createDeviceSetup();
-    standaloneWindow =
-        std::make_unique<StandaloneFilterWindow> (getApplicationName(), juce::Colours::lightgrey, deviceSetup.get());
-
-    // Without an X display the window has no native window and would never appear: say so
-    // instead of running unseen.
-    if (standaloneWindow->getWindowHandle() == nullptr)
+    // Without an X display no window can appear: say so instead of running unseen.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         std::cerr << "Orvelon: no X display could be opened; set DISPLAY to a running X server.\n";
         setApplicationReturnValue (1);
         quit();
         return;
     }
+
+    const auto deviceSetup = options.createDeviceSetup();
+    standaloneWindow =
+        std::make_unique<StandaloneFilterWindow> (getApplicationName(), juce::Colours::lightgrey, deviceSetup.get());
 
     standaloneWindow->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
     standaloneWindow->setVisible (true);
