@@ -249,36 +249,31 @@ juce::File StandalonePluginHolder::stateFileStartLocation()
 
 void StandalonePluginHolder::saveStateToChosenFile (const juce::String& fileSuffix)
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> (
-        juce::translate ("Save current state"), stateFileStartLocation(), filePatternForSuffix (fileSuffix));
-
-    constexpr auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                           | juce::FileBrowserComponent::warnAboutOverwriting;
-
-    stateFileChooser->launchAsync (flags,
-                                   [this] (const juce::FileChooser& chooser)
-                                   {
-        const auto file = chooser.getResult();
-
-        if (file != juce::File())
-            saveStateToFile (file);
-    });
+    chooseStateFile ("Save current state", fileSuffix,
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                     [this] (const juce::File& file) { saveStateToFile (file); });
 }
 
 void StandalonePluginHolder::loadStateFromChosenFile (const juce::String& fileSuffix)
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> (
-        juce::translate ("Load a saved state"), stateFileStartLocation(), filePatternForSuffix (fileSuffix));
+    chooseStateFile ("Load a saved state", fileSuffix, juce::FileBrowserComponent::openMode,
+                     [this] (const juce::File& file) { loadStateFromFile (file); });
+}
 
-    constexpr auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+void StandalonePluginHolder::chooseStateFile (const char* title, const juce::String& fileSuffix, int modeFlags,
+                                              std::function<void (const juce::File&)> useFile)
+{
+    stateFileChooser = std::make_unique<juce::FileChooser> (juce::translate (title), stateFileStartLocation(),
+                                                            filePatternForSuffix (fileSuffix));
 
-    stateFileChooser->launchAsync (flags,
-                                   [this] (const juce::FileChooser& chooser)
+    stateFileChooser->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
+                                   [useFile = std::move (useFile)] (const juce::FileChooser& chooser)
                                    {
         const auto file = chooser.getResult();
 
+        // Cancelled: no file.
         if (file != juce::File())
-            loadStateFromFile (file);
+            useFile (file);
     });
 }
 

@@ -137,6 +137,10 @@ private:
     void storeDeviceState();
     int wantedInputChannels() const;
     int wantedOutputChannels() const;
+    /** Opens the asynchronous state-file chooser (the user's documents folder, the suffix's
+        pattern, the native dialog) and hands a chosen file to useFile. */
+    void chooseStateFile (const char* title, const juce::String& fileSuffix, int modeFlags,
+                          std::function<void (const juce::File&)> useFile);
 
     /** The mute switch as the audio thread reads it. */
     std::atomic<bool> outputMuted { true };

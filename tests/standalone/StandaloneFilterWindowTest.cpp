@@ -253,3 +253,69 @@ TEST_F (StandaloneFilterWindowTest, TheProgramPlacesItsWindowFromTheCommandLineA
     ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-y", "70" }), 0);
     EXPECT_EQ (storedPosition(), juce::Point<int> (30, 70));
 }
+
+namespace
+{
+template <typename ComponentType>
+ComponentType* findChild (juce::Component& parent, std::function<bool (ComponentType&)> matches = nullptr)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (child);
+            found != nullptr && (matches == nullptr || matches (*found)))
+            return found;
+
+        if (auto* found = findChild<ComponentType> (*child, matches))
+            return found;
+    }
+
+    return nullptr;
+}
+
+juce::FileChooserDialogBox* openFileChooser()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return box;
+
+    return nullptr;
+}
+
+/** Types the file into the open chooser and presses its confirming button. */
+void chooseFile (juce::FileChooserDialogBox& box, const juce::File& file, const juce::String& buttonText)
+{
+    auto* browser = findChild<juce::FileBrowserComponent> (box);
+    ASSERT_NE (browser, nullptr);
+    browser->setRoot (file.getParentDirectory());
+    browser->setFileName (file.getFileName());
+    auto* button =
+        findChild<juce::TextButton> (box, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
+    ASSERT_NE (button, nullptr);
+    button->triggerClick();
+}
+} // namespace
+
+TEST_F (StandaloneFilterWindowTest, CtrlSAndCtrlOSaveAndLoadTheStateThroughFileChoosers)
+{
+    // With zenity or kdialog installed the chooser is another program, out of the test's reach.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the file chooser is another program here";
+
+    openWindow();
+    OfflineTest::TemporaryFolder folder;
+    const auto file = folder.file ("meter.state");
+
+    meter().integratedTarget = -16.0;
+    pressKey (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() != nullptr; }));
+    EXPECT_EQ (openFileChooser()->getName(), "Save current state");
+    chooseFile (*openFileChooser(), file, "Save");
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile() && openFileChooser() == nullptr; }));
+
+    meter().integratedTarget = -31.0;
+    pressKey (juce::KeyPress ('o', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() != nullptr; }));
+    EXPECT_EQ (openFileChooser()->getName(), "Load a saved state");
+    chooseFile (*openFileChooser(), file, "Open");
+    ASSERT_TRUE (pumpUntil ([&] { return meter().integratedTarget == -16.0; }));
+}
