@@ -105,6 +105,19 @@ TEST_F (StandaloneFilterWindowTest, UnmutingRemovesTheNoticeAndShrinksTheWindowB
     EXPECT_EQ (window->getHeight(), mutedHeight);
 }
 
+TEST_F (StandaloneFilterWindowTest, ResizingTheWindowResizesTheEditorAndTheWindowKeepsWrappingIt)
+{
+    openWindow();
+    const int frame = frameHeight();
+    window->setSize (window->getWidth() + 125, window->getHeight() + 45);
+
+    ASSERT_TRUE (pumpUntil ([this] { return meter().editorWidth == 1200 && meter().editorHeight == 500; }));
+    pumpUntil ([] { return false; }, 200); // the editor's own timer has its say
+    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 30, 1200, 500));
+    EXPECT_EQ (content().getHeight(), 530);
+    EXPECT_EQ (frameHeight(), frame);
+}
+
 TEST_F (StandaloneFilterWindowTest, ThePositionIsStoredOnClosingAndRestoredAtTheNextStart)
 {
     openWindow();
