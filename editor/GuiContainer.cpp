@@ -103,6 +103,10 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
           [&proc] (const juce::var& v) { proc.requestedPresetIndex = static_cast<int> (v); } },
         { "presetListChanged", &settings.presetListChanged, [&proc] { return juce::var (proc.presetsReloaded); },
           [&proc] (const juce::var& v) { proc.presetsReloaded = static_cast<bool> (v); } },
+        // The standalone program's request for its audio settings: the processor's timer hands it
+        // on and clears it, which the mirror shows.
+        { "openAudioSettings", &settings.openAudioSettings, [&proc] { return juce::var (proc.openAudioSettings); },
+          [&proc] (const juce::var& v) { proc.openAudioSettings = static_cast<bool> (v); } },
     };
 
     // The table's settings, limited to the ranges the stored state allows.
@@ -457,6 +461,8 @@ void GuiContainer::applyDisplayBindings()
     historyGroup.getTimeRangeValue().referTo (settings.loudnessHistoryTimeRange);
     historyGroup.getTimeCaptionModeValue().referTo (settings.timeCaptionMode);
     historyGroup.setMousePositionInfoVisible (true);
+    // The standalone program has no host time: its captions always show the measurement time.
+    historyGroup.getTimeGrid().setStandalone (processor.isStandaloneBuild());
 
     shortTermBarTarget.referTo (settings.shortTermTarget);
     shortTermBar.getTargetValue().referTo (shortTermBarTarget);

@@ -169,6 +169,7 @@ public:
         boolean ("showOfflineAnalysisConfirmation", p.showOfflineAnalysisConfirmation);
         boolean ("automaticallyCheckForUpdates", p.automaticallyCheckForUpdates);
         boolean ("checkForBetaVersions", p.checkForBetaVersions);
+        boolean ("showFloatingSettingsWindowInStandalone", p.showFloatingSettingsWindowInStandalone);
     }
 
 private:

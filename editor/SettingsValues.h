@@ -126,6 +126,9 @@ public:
     juce::Value checkForBetaVersions = named (&SettingsValues::checkForBetaVersions, "checkForBetaVersions");
     juce::Value showFloatingSettingsWindow =
         named (&SettingsValues::showFloatingSettingsWindow, "showFloatingSettingsWindow");
+    /** The standalone program's own switch for the floating settings window (program-wide). */
+    juce::Value showFloatingSettingsWindowInStandalone =
+        named (&SettingsValues::showFloatingSettingsWindowInStandalone, "showFloatingSettingsWindowInStandalone");
     /** The processor's "floatingSettingsWindowState" text; borrowed, the processor outlives every editor. */
     juce::String* floatingSettingsWindowState = nullptr;
     juce::Value showSavePresetDialog = named (&SettingsValues::showSavePresetDialog, "showSavePresetDialog", false);

@@ -183,6 +183,8 @@ public:
     /** Worst-case under-reading of the true-peak meter at the prepared rate and oversampling, dB. */
     double getMaxTruePeakError() const noexcept { return maxTruePeakError.load (std::memory_order_relaxed); }
     const BuildSettings& getBuildSettings() const noexcept { return build; }
+    /** The standalone program's processor: every layout, no sync groups, no host time. */
+    bool isStandaloneBuild() const noexcept { return build.maximumChannels <= 0; }
 
     /** True while a parameter change made on the audio thread waits for the timer to tell the host. */
     bool isHostNotificationPending (int parameterIndex) const noexcept
@@ -398,6 +400,9 @@ public:
     bool showMousePositionInfo = true;
 
     // Program-wide settings, kept only in the settings file
+    /** The standalone program's floating settings window is open. Its own key, so a loaded
+        state (with its "showFloatingSettingsWindow") never opens or closes the program's window. */
+    bool showFloatingSettingsWindowInStandalone = false;
     float interfaceSizeInPercent = 100.0f;
     bool showOfflineAnalysisConfirmation = true;
     bool automaticallyCheckForUpdates = true;
@@ -522,6 +527,12 @@ public:
         minus the meter's worst-case under-reading. */
     double getTruePeakLimit() const noexcept { return truePeakLimit.load (std::memory_order_relaxed); }
 
+    /** The standalone program's request to open its audio settings window: the editor sets
+        openAudioSettings; the timer then raises audioSettingsRequest once, which the program's
+        holder listens to and lowers when the window is open; the timer then clears the flag. */
+    bool openAudioSettings = false;
+    juce::Value audioSettingsRequest { juce::var (false) };
+
     /** Ends the process-wide "presets changed" signal one second after this instance saw it. */
     class MultiTimerForProcessor : public juce::MultiTimer
     {
@@ -562,6 +573,7 @@ private:
     void updateGainRatioFromTimer();
     void recomputeTruePeakLimit() noexcept;
     void sendMeasurementsToHost();
+    void followAudioSettingsRequest();
 
     std::atomic<bool> measurementResetRequested { false };
     // The hand-over of message-thread resets: each side raises its flag before it looks at the
@@ -591,6 +603,7 @@ private:
     int lastPsrMeasurementMethod = 3;
     bool lastFreezeLraOnSilence = true;
     bool lastSendMeasurementsAsAutomationData = false;
+    bool lastOpenAudioSettings = false;
     bool lastPresetsChanged = synchroniser.getPresetsChangedFlag();
     // Values last sent to the two 100 ms peak outputs, before clamping.
     float lastPeak100msSent = -120.0f;
@@ -624,7 +637,6 @@ private:
 
     void adjustToTarget (CallingThread thread) noexcept;
 
-    bool isStandaloneBuild() const noexcept { return build.maximumChannels <= 0; }
     /** Hands the loudness engine the weights in force: those of the bus layout while channels are
         named and weighted automatically, else the manual ones. */
     void applyChannelWeightsInForce();
@@ -674,7 +686,7 @@ private:
     bool lastShowOfflineAnalysisConfirmation = true;
     bool lastAutomaticallyCheckForUpdates = true;
     bool lastCheckForBetaVersions = false;
-    bool lastShowFloatingSettingsWindow = false;
+    bool lastShowFloatingSettingsWindowInStandalone = false;
     juce::String lastFloatingSettingsWindowState;
     bool lastShowTooltip = true;
     bool lastShowMousePositionInfo = true;

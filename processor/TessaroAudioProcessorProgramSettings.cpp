@@ -62,7 +62,8 @@ void TessaroAudioProcessor::readProgramWideSettings()
     // The standalone program's floating settings window is a program-wide matter; a plug-in's
     // belongs to its host project.
     if (isStandaloneBuild())
-        readBool ("showFloatingSettingsWindowInStandalone", showFloatingSettingsWindow, lastShowFloatingSettingsWindow);
+        readBool ("showFloatingSettingsWindowInStandalone", showFloatingSettingsWindowInStandalone,
+                  lastShowFloatingSettingsWindowInStandalone);
 
     floatingSettingsWindowState = settingsFile.getValue ("floatingSettingsWindowState", floatingSettingsWindowState);
     lastFloatingSettingsWindowState = floatingSettingsWindowState;

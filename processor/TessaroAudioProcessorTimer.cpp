@@ -378,6 +378,9 @@ void TessaroAudioProcessor::timerCallback()
         followOutputGestures();
     }
 
+    if (isStandaloneBuild())
+        followAudioSettingsRequest();
+
     storeBoolIfChanged ("lockMiscTab", lockMiscTab, lastLockMiscTab);
 
     // One interface size for every editor of the process.
@@ -404,8 +407,8 @@ void TessaroAudioProcessor::timerCallback()
     storeBoolIfChanged ("checkForBetaVersions", checkForBetaVersions, lastCheckForBetaVersions);
 
     if (isStandaloneBuild())
-        storeBoolIfChanged ("showFloatingSettingsWindowInStandalone", showFloatingSettingsWindow,
-                            lastShowFloatingSettingsWindow);
+        storeBoolIfChanged ("showFloatingSettingsWindowInStandalone", showFloatingSettingsWindowInStandalone,
+                            lastShowFloatingSettingsWindowInStandalone);
 
     if (floatingSettingsWindowState != lastFloatingSettingsWindowState)
     {
@@ -461,6 +464,23 @@ void TessaroAudioProcessor::timerCallback()
 
     // Hosts may read the state on any thread without waiting for this one.
     publishHostState();
+}
+
+void TessaroAudioProcessor::followAudioSettingsRequest()
+{
+    // One raised request per press; the program lowers it once its window is open, and only then
+    // is the press done with, so a request is never lost between the editor and the program.
+    if (openAudioSettings && ! lastOpenAudioSettings)
+    {
+        lastOpenAudioSettings = true;
+        audioSettingsRequest = true;
+    }
+
+    if (openAudioSettings && ! static_cast<bool> (audioSettingsRequest.getValue()))
+    {
+        openAudioSettings = false;
+        lastOpenAudioSettings = false;
+    }
 }
 
 //==============================================================================

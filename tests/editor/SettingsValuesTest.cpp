@@ -34,8 +34,9 @@ TEST (SettingsValues, EveryMemberIsNamedOnceInDeclarationOrder)
     for (const auto& member : members)
         EXPECT_TRUE (names.insert (member.name).second) << member.name;
 
-    // 114 Values of every build plus the audio-settings request of the standalone program.
-    EXPECT_EQ (members.size(), 115u);
+    // 114 Values of every build plus the audio-settings request and the floating-window switch of
+    // the standalone program.
+    EXPECT_EQ (members.size(), 116u);
     EXPECT_STREQ (members.front().name, "interfaceSizeInPercent");
     EXPECT_STREQ (members.back().name, "sampleRate");
 

@@ -158,11 +158,33 @@ TEST (SettingsFile, EveryKeyIsReadIntoItsField)
         EXPECT_FALSE (processor->showMousePositionInfo);
         EXPECT_EQ (processor->lastOfflineMeasuredFile, juce::File ("/music/mix.wav"));
 
-        // Only the standalone program keeps its floating window program-wide.
-        EXPECT_EQ (processor->showFloatingSettingsWindow, build == &ProcessorTest::standalone);
+        // Only the standalone program keeps its floating window program-wide, in a field of its own.
+        EXPECT_EQ (processor->showFloatingSettingsWindowInStandalone, build == &ProcessorTest::standalone);
+        EXPECT_FALSE (processor->showFloatingSettingsWindow);
     }
 
     SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
+}
+
+TEST (SettingsFile, TheStandaloneFloatingWindowSwitchIsNeitherLoadedNorSavedWithAState)
+{
+    ScopedTemporaryHome home;
+    writeSettingsFile (settingsFileIn (home), { { "showFloatingSettingsWindowInStandalone", "1" } });
+    auto processor = ProcessorTest::makeProcessor (ProcessorTest::standalone);
+    ASSERT_TRUE (processor->showFloatingSettingsWindowInStandalone);
+
+    // A state file that says otherwise sets the host-state field only.
+    auto state = processor->createStateXml ({}, true);
+    state.setAttribute ("showFloatingSettingsWindow", 0);
+    processor->loadStateXml (&state, 0);
+    processor->timerCallback();
+    EXPECT_TRUE (processor->showFloatingSettingsWindowInStandalone);
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).at ("showFloatingSettingsWindowInStandalone"), "1");
+
+    processor->showFloatingSettingsWindowInStandalone = false;
+    processor->timerCallback();
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).at ("showFloatingSettingsWindowInStandalone"), "0");
+    EXPECT_FALSE (processor->createStateXml ({}, true).hasAttribute ("showFloatingSettingsWindowInStandalone"));
 }
 
 TEST (SettingsFile, TheInterfaceSizeIsAPercentageFrom50To400)

@@ -1,0 +1,14 @@
+#pragma once
+
+/** The standalone program's report of a segmentation fault: "Error: signal 11:" and up to 10
+    lines of backtrace on standard error, then exit code 1. Only async-signal-safe calls run in
+    the handler (write, backtrace_symbols_fd, _exit); the backtrace library is loaded at install
+    time, so the handler does not load it. */
+namespace CrashHandler
+{
+/** Installs the handler for SIGSEGV. */
+void install();
+
+/** The handler itself. [signal context] */
+void crashSignalHandler (int signal);
+} // namespace CrashHandler

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "standalone/StandalonePluginHolder.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The standalone program's main window: owns the plug-in holder and shows the processor's
+    editor, with a 30 px notice strip above it while the outputs are muted. The window wraps
+    the editor and the strip and follows their size.
+
+    Keys (Ctrl): "," audio settings, "s" save the state to a file, "o" load it, "r" reset to a
+    fresh processor and editor (the audio device keeps running).
+
+    Its place is kept in the settings file ("standaloneWindowX", "standaloneWindowY"; -100 =
+    none, the window is then centred) and stored when the window is deleted.
+
+    [message thread] */
+class StandaloneFilterWindow : public juce::DocumentWindow, public juce::ApplicationCommandTarget
+{
+public:
+    enum CommandIds
+    {
+        audioSettingsCommand = 0x2000,
+        saveStateCommand = 0x2101,
+        loadStateCommand = 0x2102,
+        resetStateCommand = 0x2103
+    };
+
+    /** No stored position. */
+    static constexpr int noPosition = -100;
+
+    /** Creates the holder (processor and audio device; see StandalonePluginHolder for the
+        arguments) and the content, and places the window. */
+    StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
+                            const juce::XmlElement* commandLineDeviceSetup,
+                            std::unique_ptr<juce::AudioIODeviceType> deviceTypeForTests = nullptr);
+    /** Stores the position, then deletes the content (the editor) and the holder. */
+    ~StandaloneFilterWindow() override;
+
+    /** The holder's processor; null between a reset's deletion and re-creation. */
+    juce::AudioProcessor* getProcessor() const;
+    StandalonePluginHolder* currentHolder() const noexcept { return pluginHolder.get(); }
+
+    /** A fresh processor from its start-up preset, with a fresh editor. */
+    void resetProcessorToDefaults();
+
+    /** Quits the application. */
+    void closeButtonPressed() override;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+    /** The editor with the mute notice above it. */
+    class MainContentComponent : public juce::Component,
+                                 private juce::Value::Listener,
+                                 private juce::Button::Listener,
+                                 private juce::ComponentListener
+    {
+    public:
+        /** The strip that says the outputs are muted, with a button to the audio settings. */
+        class NotificationArea : public juce::Component
+        {
+        public:
+            static constexpr int height = 30;
+
+            explicit NotificationArea (juce::Button::Listener& buttonListener);
+
+            void paint (juce::Graphics& g) override;
+            void resized() override;
+
+            juce::Label notificationLabel { "notification",
+                                            "Audio output is muted to avoid a potential feedback loop." };
+            juce::TextButton audioSettingsButton { "Audio settings..." };
+        };
+
+        explicit MainContentComponent (StandaloneFilterWindow& owner);
+        ~MainContentComponent() override;
+
+        /** Shows or hides the strip; the content then sizes itself to the editor plus the strip. */
+        void setNotificationShown (bool shouldBeShown);
+        bool isNotificationShown() const noexcept { return notificationShown; }
+
+        juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+        NotificationArea& getNotificationArea() noexcept { return notification; }
+
+        void resized() override;
+
+    private:
+        void valueChanged (juce::Value& value) override;
+        void buttonClicked (juce::Button* button) override;
+        void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+        void fitToEditor();
+
+        StandaloneFilterWindow& window;
+        NotificationArea notification { *this };
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        bool notificationShown = false;
+        juce::Value muteOutput;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+    };
+
+    MainContentComponent* getMainContent() const;
+
+private:
+    void placeWindow();
+
+    std::unique_ptr<StandalonePluginHolder> pluginHolder;
+    juce::ApplicationCommandManager commandManager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
+};

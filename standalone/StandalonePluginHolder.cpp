@@ -1,0 +1,366 @@
+#include "standalone/StandalonePluginHolder.h"
+
+#include "processor/TessaroAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+constexpr const char* audioSetupKey = "standaloneAudioSetup";
+constexpr const char* audioSettingsWindowStateKey = "standaloneAudioSettingsWindowState";
+constexpr const char* muteOutputKey = "standaloneShouldMuteOutput";
+
+// A command-line device may ask for any of the device's channels.
+constexpr int commandLineChannels = 32;
+constexpr int selectorMaxChannels = 32;
+
+void showWarningBox (const juce::String& title, const juce::String& text)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+}
+} // namespace
+
+StandalonePluginHolder::StandalonePluginHolder (const juce::XmlElement* commandLineDeviceSetup,
+                                                const juce::Array<PluginInOuts>& layouts,
+                                                std::unique_ptr<juce::AudioIODeviceType> deviceTypeForTests)
+    : showFileError (showWarningBox), channelLayouts (layouts)
+{
+    // A type added before the first scan is the only one the manager offers.
+    if (deviceTypeForTests != nullptr)
+        deviceManager.addAudioDeviceType (std::move (deviceTypeForTests));
+
+    muteOutput.addListener (this);
+    audioSettingsRequest.addListener (this);
+
+    createProcessorInstance();
+
+    // Linux asks for no permission to record: the device opens at once.
+    openAudio (commandLineDeviceSetup);
+}
+
+StandalonePluginHolder::~StandalonePluginHolder()
+{
+    storeDeviceState();
+    deviceManager.removeChangeListener (this);
+    deviceManager.removeAudioCallback (this);
+
+    destroyProcessorInstance();
+    audioSettingsWindow.reset();
+}
+
+//==============================================================================
+void StandalonePluginHolder::createProcessorInstance()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor.reset (createPluginFilter());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    if (processor == nullptr)
+    {
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+
+    if (auto* meter = dynamic_cast<TessaroAudioProcessor*> (processor.get()))
+        audioSettingsRequest.referTo (meter->audioSettingsRequest);
+
+    processor->disableNonMainBuses();
+    // Until the player prepares it with the device's own rate and block size.
+    processor->setRateAndBufferSizeDetails (44100.0, 512);
+
+    hasPotentialFeedbackLoop = wantedInputChannels() > 0 && wantedOutputChannels() > 0;
+}
+
+void StandalonePluginHolder::destroyProcessorInstance()
+{
+    disconnectProcessorFromPlayer();
+    audioSettingsRequest.referTo (juce::Value (juce::var (false)));
+    processor.reset();
+}
+
+void StandalonePluginHolder::connectProcessorToPlayer()
+{
+    player.setProcessor (processor.get());
+}
+
+void StandalonePluginHolder::disconnectProcessorFromPlayer()
+{
+    player.setProcessor (nullptr);
+}
+
+ProgramSettingsFile* StandalonePluginHolder::settingsStore() const
+{
+    if (auto* meter = dynamic_cast<TessaroAudioProcessor*> (processor.get()))
+        if (meter->settingsFile.isAvailable())
+            return &meter->settingsFile;
+
+    return nullptr;
+}
+
+int StandalonePluginHolder::wantedInputChannels() const
+{
+    if (! channelLayouts.isEmpty())
+        return channelLayouts.getReference (0).inputChannels;
+
+    return processor != nullptr ? processor->getMainBusNumInputChannels() : 0;
+}
+
+int StandalonePluginHolder::wantedOutputChannels() const
+{
+    if (! channelLayouts.isEmpty())
+        return channelLayouts.getReference (0).outputChannels;
+
+    return processor != nullptr ? processor->getMainBusNumOutputChannels() : 0;
+}
+
+//==============================================================================
+void StandalonePluginHolder::openAudio (const juce::XmlElement* commandLineDeviceSetup)
+{
+    deviceManager.addAudioCallback (this);
+    restoreDeviceState (commandLineDeviceSetup);
+    connectProcessorToPlayer();
+}
+
+void StandalonePluginHolder::restoreDeviceState (const juce::XmlElement* commandLineDeviceSetup)
+{
+    std::unique_ptr<juce::XmlElement> savedState;
+
+    if (auto* store = settingsStore())
+    {
+        savedState = store->getXmlValue (audioSetupKey);
+        audioSettingsWindowState = store->getValue (audioSettingsWindowStateKey);
+        muteOutput = store->getBoolValue (muteOutputKey, true);
+    }
+
+    // The switch reaches the audio thread at once, not only when its listeners hear of it.
+    outputMuted.store (static_cast<bool> (muteOutput.getValue()));
+
+    // A stored device that fails to open stays closed (the user picks another one); the error
+    // text is not shown.
+    const juce::AudioDeviceManager::AudioDeviceSetup preferredSetup;
+    deviceManager.initialise (wantedInputChannels(), wantedOutputChannels(), savedState.get(), false, {},
+                              &preferredSetup);
+
+    if (commandLineDeviceSetup != nullptr)
+        deviceManager.initialise (commandLineChannels, commandLineChannels, commandLineDeviceSetup, false, {},
+                                  &preferredSetup);
+
+    deviceManager.addChangeListener (this);
+}
+
+void StandalonePluginHolder::storeDeviceState()
+{
+    auto* store = settingsStore();
+
+    if (store == nullptr)
+        return;
+
+    // Each write saves the file: only what changed is written.
+    const auto storeIfChanged = [store] (const char* key, const juce::String& text)
+    {
+        if (! store->containsKey (key) || store->getValue (key) != text)
+            store->setValue (key, text);
+    };
+
+    if (const auto state = deviceManager.createStateXml())
+        storeIfChanged (audioSetupKey, state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+
+    storeIfChanged (audioSettingsWindowStateKey, audioSettingsWindowState);
+    storeIfChanged (muteOutputKey, juce::var (static_cast<bool> (muteOutput.getValue())).toString());
+}
+
+//==============================================================================
+void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                                               int numInputChannels, float* const* outputChannelData,
+                                                               int numOutputChannels, int numSamples,
+                                                               const juce::AudioIODeviceCallbackContext& context)
+{
+    const bool muted = outputMuted.load (std::memory_order_relaxed);
+
+    player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData, numOutputChannels,
+                                             numSamples, context);
+
+    if (! muted)
+        return;
+
+    for (int channel = 0; channel < numOutputChannels; ++channel)
+        if (auto* output = outputChannelData[channel])
+            juce::FloatVectorOperations::clear (output, numSamples);
+}
+
+void StandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    player.audioDeviceAboutToStart (device);
+}
+
+void StandalonePluginHolder::audioDeviceStopped()
+{
+    player.audioDeviceStopped();
+}
+
+void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &deviceManager)
+        storeDeviceState();
+}
+
+void StandalonePluginHolder::valueChanged (juce::Value& value)
+{
+    if (value.refersToSameSourceAs (muteOutput))
+    {
+        outputMuted.store (static_cast<bool> (muteOutput.getValue()));
+        storeDeviceState();
+    }
+    else if (value.refersToSameSourceAs (audioSettingsRequest) && static_cast<bool> (value.getValue()))
+    {
+        showAudioSettingsWindow();
+        audioSettingsRequest = false;
+    }
+}
+
+//==============================================================================
+void StandalonePluginHolder::showAudioSettingsWindow()
+{
+    if (audioSettingsWindow != nullptr)
+    {
+        audioSettingsWindow->toFront (true);
+        return;
+    }
+
+    // The window hands itself to audioSettingsWindow and deletes itself through it when closed.
+    new FloatingToolWindow ("Audio Settings", audioSettingsWindowState,
+                            new SettingsComponent (*this, deviceManager, selectorMaxChannels, selectorMaxChannels),
+                            audioSettingsWindow, 500, 450, 400, 400, 1000, 1000);
+}
+
+//==============================================================================
+juce::String StandalonePluginHolder::filePatternForSuffix (const juce::String& suffix)
+{
+    if (suffix.isEmpty())
+        return {};
+
+    return (suffix.startsWithChar ('.') ? "*" : "*.") + suffix;
+}
+
+juce::File StandalonePluginHolder::stateFileStartLocation()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+void StandalonePluginHolder::saveStateToChosenFile (const juce::String& fileSuffix)
+{
+    chooseStateFile ("Save current state", fileSuffix,
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                     [this] (const juce::File& file) { saveStateToFile (file); });
+}
+
+void StandalonePluginHolder::loadStateFromChosenFile (const juce::String& fileSuffix)
+{
+    chooseStateFile ("Load a saved state", fileSuffix, juce::FileBrowserComponent::openMode,
+                     [this] (const juce::File& file) { loadStateFromFile (file); });
+}
+
+void StandalonePluginHolder::chooseStateFile (const char* title, const juce::String& fileSuffix, int modeFlags,
+                                              std::function<void (const juce::File&)> useFile)
+{
+    stateFileChooser = std::make_unique<juce::FileChooser> (juce::translate (title), stateFileStartLocation(),
+                                                            filePatternForSuffix (fileSuffix));
+
+    stateFileChooser->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
+                                   [useFile = std::move (useFile)] (const juce::FileChooser& chooser)
+                                   {
+        const auto file = chooser.getResult();
+
+        // Cancelled: no file.
+        if (file != juce::File())
+            useFile (file);
+    });
+}
+
+bool StandalonePluginHolder::saveStateToFile (const juce::File& file)
+{
+    if (processor == nullptr)
+        return false;
+
+    juce::MemoryBlock data;
+    processor->getStateInformation (data);
+
+    if (file.replaceWithData (data.getData(), data.getSize()))
+        return true;
+
+    showFileError (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the specified file!"));
+    return false;
+}
+
+bool StandalonePluginHolder::loadStateFromFile (const juce::File& file)
+{
+    const auto title = juce::translate ("Error whilst loading");
+
+    // A state is a few hundred kilobytes at most: a larger file is no state and is not read.
+    if (file.getSize() > maximumStateFileSize)
+    {
+        showFileError (title, juce::translate ("The specified file is too large to be a saved state!"));
+        return false;
+    }
+
+    juce::MemoryBlock data;
+
+    if (processor == nullptr || ! file.existsAsFile() || ! file.loadFileAsData (data))
+    {
+        showFileError (title, juce::translate ("Couldn't read from the specified file!"));
+        return false;
+    }
+
+    const auto state = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
+
+    if (state == nullptr || ! state->hasTagName ("OrvelonState"))
+    {
+        showFileError (title, juce::translate ("The specified file holds no saved state!"));
+        return false;
+    }
+
+    processor->setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+    return true;
+}
+
+//==============================================================================
+StandalonePluginHolder::SettingsComponent::SettingsComponent (StandalonePluginHolder& owner,
+                                                              juce::AudioDeviceManager& manager, int maxInputChannels,
+                                                              int maxOutputChannels)
+    : deviceSelector (manager, 0, maxInputChannels, 0, maxOutputChannels, true, false, true, false), holder (owner)
+{
+    setOpaque (true);
+
+    muteOutputButton.setClickingTogglesState (true);
+    muteOutputButton.getToggleStateValue().referTo (holder.muteOutput);
+    feedbackLoopLabel.attachToComponent (&muteOutputButton, true);
+
+    addAndMakeVisible (deviceSelector);
+
+    if (holder.hasPotentialFeedbackLoop)
+    {
+        addAndMakeVisible (feedbackLoopLabel);
+        addAndMakeVisible (muteOutputButton);
+    }
+}
+
+void StandalonePluginHolder::SettingsComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::lightgrey);
+}
+
+void StandalonePluginHolder::SettingsComponent::resized()
+{
+    auto area = getLocalBounds();
+
+    if (holder.hasPotentialFeedbackLoop)
+    {
+        const int itemHeight = deviceSelector.getItemHeight();
+        const auto row = area.removeFromTop (itemHeight);
+        muteOutputButton.setBounds (juce::roundToInt (row.getWidth() * 0.35), itemHeight / 2,
+                                    juce::roundToInt (row.getWidth() * 0.6), itemHeight);
+        area.removeFromTop (itemHeight / 2);
+    }
+
+    deviceSelector.setBounds (area);
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "settings/FloatingToolWindow.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class ProgramSettingsFile;
+
+/** The standalone program's link between the processor and the audio hardware: owns the
+    processor (made by createPluginFilter), the device manager and the player that runs the
+    processor from the device, keeps the device state in the processor's program-wide settings
+    file, mutes the outputs by default (a microphone and loudspeakers on one device would
+    otherwise feed back), opens the "Audio Settings" window and saves and loads the processor's
+    state in files.
+
+    The processor always measures the input; muting silences only what reaches the outputs.
+
+    Settings-file keys: "standaloneAudioSetup" (the device manager's "DEVICESETUP" element),
+    "standaloneAudioSettingsWindowState", "standaloneShouldMuteOutput" (default true). They are
+    stored when the device changes, when the mute switch changes and when the holder is deleted.
+
+    [message thread, except the audio callbacks, which run on the device's thread] */
+class StandalonePluginHolder : public juce::AudioIODeviceCallback,
+                               public juce::ChangeListener,
+                               public juce::Value::Listener
+{
+public:
+    /** A channel configuration: input count, then output count. */
+    struct PluginInOuts
+    {
+        short inputChannels;
+        short outputChannels;
+    };
+
+    /** State files above this size are refused before they are read. */
+    static constexpr juce::int64 maximumStateFileSize = 16 * 1024 * 1024;
+
+    /** Creates the processor and opens the audio device: the one stored in the settings file,
+        else the default device, with the processor's channel counts; a command-line device setup
+        (a "DEVICESETUP" element, read only here; may be null) replaces both for this run. An empty
+        channelLayouts takes the counts from the processor's main buses.
+
+        deviceTypeForTests, when given, is the only device type the device manager offers. */
+    StandalonePluginHolder (const juce::XmlElement* commandLineDeviceSetup,
+                            const juce::Array<PluginInOuts>& channelLayouts,
+                            std::unique_ptr<juce::AudioIODeviceType> deviceTypeForTests = nullptr);
+    ~StandalonePluginHolder() override;
+
+    /** Makes the processor through createPluginFilter, for the standalone wrapper; a factory that
+        gives none quits the application. */
+    virtual void createProcessorInstance();
+    /** Disconnects the processor from the player and deletes it. */
+    virtual void destroyProcessorInstance();
+
+    void connectProcessorToPlayer();
+    void disconnectProcessorFromPlayer();
+
+    /** The processor's program-wide settings file; null while there is no processor. */
+    ProgramSettingsFile* settingsStore() const;
+
+    /** Opens the "Audio Settings" window, or brings the open one to the front. */
+    void showAudioSettingsWindow();
+
+    /** Asks for a file (asynchronously) and writes the processor's state into it. */
+    void saveStateToChosenFile (const juce::String& fileSuffix);
+    /** Asks for a file (asynchronously) and loads the processor's state from it. */
+    void loadStateFromChosenFile (const juce::String& fileSuffix);
+
+    /** Replaces the file's content with the processor's state; on failure tells the user and
+        returns false. */
+    bool saveStateToFile (const juce::File& file);
+    /** Hands the file's state to the processor. A file that cannot be read, is larger than
+        maximumStateFileSize or holds no "OrvelonState" in JUCE's binary wrapper changes nothing
+        and is told to the user; returns whether the state was loaded. */
+    bool loadStateFromFile (const juce::File& file);
+
+    /** "" for "", "*" + suffix for a suffix starting with ".", else "*." + suffix. */
+    static juce::String filePatternForSuffix (const juce::String& suffix);
+    /** The user's documents folder, where both file choosers start. */
+    static juce::File stateFileStartLocation();
+
+    /** How file errors reach the user (title, text): an asynchronous warning box by default. */
+    std::function<void (const juce::String& title, const juce::String& text)> showFileError;
+
+    // juce::AudioIODeviceCallback [audio thread]
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void valueChanged (juce::Value& value) override;
+
+    /** The audio settings window's content: the device selector and the mute switch. */
+    class SettingsComponent : public juce::Component
+    {
+    public:
+        SettingsComponent (StandalonePluginHolder& owner, juce::AudioDeviceManager& deviceManager, int maxInputChannels,
+                           int maxOutputChannels);
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        juce::AudioDeviceSelectorComponent deviceSelector;
+        juce::Label feedbackLoopLabel { "Feedback Loop:", "Feedback Loop:" };
+        juce::ToggleButton muteOutputButton { "Mute audio output" };
+
+    private:
+        StandalonePluginHolder& holder;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsComponent)
+    };
+
+    std::unique_ptr<juce::AudioProcessor> processor;
+    /** Refers to the processor's request to open the audio settings window. */
+    juce::Value audioSettingsRequest;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player { false };
+    juce::Array<PluginInOuts> channelLayouts;
+    /** The open "Audio Settings" window; empty while it is closed. */
+    std::unique_ptr<FloatingToolWindow> audioSettingsWindow;
+    juce::String audioSettingsWindowState;
+    /** The processor has both inputs and outputs, so the outputs start muted. */
+    bool hasPotentialFeedbackLoop = true;
+    /** The outputs' mute switch (bool). */
+    juce::Value muteOutput { juce::var (true) };
+
+private:
+    void openAudio (const juce::XmlElement* commandLineDeviceSetup);
+    void restoreDeviceState (const juce::XmlElement* commandLineDeviceSetup);
+    void storeDeviceState();
+    int wantedInputChannels() const;
+    int wantedOutputChannels() const;
+    /** Opens the asynchronous state-file chooser (the user's documents folder, the suffix's
+        pattern, the native dialog) and hands a chosen file to useFile. */
+    void chooseStateFile (const char* title, const juce::String& fileSuffix, int modeFlags,
+                          std::function<void (const juce::File&)> useFile);
+
+    /** The mute switch as the audio thread reads it. */
+    std::atomic<bool> outputMuted { true };
+    std::unique_ptr<juce::FileChooser> stateFileChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
+};

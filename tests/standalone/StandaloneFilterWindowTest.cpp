@@ -1,0 +1,334 @@
+#include "standalone/StandaloneFilterWindow.h"
+#include "editor/TessaroAudioProcessorEditor.h"
+#include "editor/XvfbDisplay.h"
+#include "offline/OfflineTestSupport.h"
+#include "processor/PresetTestSupport.h"
+#include "processor/ProgramSettingsFile.h"
+#include "standalone/TestAudioDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using OfflineTest::pumpUntil;
+using PresetTest::ScopedTemporaryHome;
+
+namespace
+{
+/** The program's main window on the test display, as the application opens it, driven by the
+    test audio device, in a home folder of its own. */
+class StandaloneFilterWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! XvfbDisplay::shared().isAvailable())
+            GTEST_SKIP() << XvfbDisplay::shared().getError();
+    }
+
+    void TearDown() override { window.reset(); }
+
+    void openWindow()
+    {
+        window = std::make_unique<StandaloneFilterWindow> ("Orvelon", juce::Colours::lightgrey, nullptr,
+                                                           std::make_unique<StandaloneTest::TestAudioDeviceType>());
+        window->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
+        window->setVisible (true);
+        window->setResizable (true, true);
+        ASSERT_TRUE (pumpUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
+    }
+
+    StandaloneFilterWindow::MainContentComponent& content() { return *window->getMainContent(); }
+    juce::AudioProcessorEditor& editor() { return *content().getEditor(); }
+    TessaroAudioProcessor& meter() { return *dynamic_cast<TessaroAudioProcessor*> (window->getProcessor()); }
+
+    /** Where the window keeps its frame around the content: title bar and borders. */
+    int frameHeight() { return window->getHeight() - window->getContentComponent()->getHeight(); }
+
+    void pressKey (const juce::KeyPress& key) { window->getPeer()->handleKeyPress (key); }
+
+    /** A PNG of a whole window, for a person to look at. */
+    static void saveScreenshot (juce::Component& shown, const juce::String& name)
+    {
+        const auto image = shown.createComponentSnapshot (shown.getLocalBounds());
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    ScopedTemporaryHome home;
+    std::unique_ptr<StandaloneFilterWindow> window;
+};
+} // namespace
+
+TEST_F (StandaloneFilterWindowTest, FirstStartIsCentredAroundTheEditorAndTheMuteNotice)
+{
+    openWindow();
+
+    auto& notice = content().getNotificationArea();
+    EXPECT_TRUE (notice.isVisible());
+    EXPECT_EQ (notice.getBounds(), juce::Rectangle<int> (0, 0, editor().getWidth(), 30));
+    EXPECT_EQ (notice.notificationLabel.getText(), "Audio output is muted to avoid a potential feedback loop.");
+    EXPECT_EQ (notice.audioSettingsButton.getButtonText(), "Audio settings...");
+    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 30, 1075, 455));
+    EXPECT_EQ (content().getHeight(), 455 + 30);
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_NEAR (window->getBounds().getCentreX(), screen.getCentreX(), 1);
+    EXPECT_NEAR (window->getBounds().getCentreY(), screen.getCentreY(), 1);
+
+    // What a user sees of the strip: the warning yellow with a dark golden line below it.
+    const auto strip = notice.createComponentSnapshot (notice.getLocalBounds());
+    EXPECT_EQ (strip.getPixelAt (2, 2).withAlpha (1.0f), juce::Colour (0xffffc800));
+    EXPECT_EQ (strip.getPixelAt (2, 29).withAlpha (1.0f), juce::Colour (0xffb8860b));
+
+    ASSERT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 96000; }));
+    pumpUntil ([] { return false; }, 300); // lets the meters follow
+    saveScreenshot (*window, "standalone-window");
+}
+
+TEST_F (StandaloneFilterWindowTest, UnmutingRemovesTheNoticeAndShrinksTheWindowBy30Pixels)
+{
+    openWindow();
+    const int mutedHeight = window->getHeight();
+
+    window->currentHolder()->muteOutput = false;
+    ASSERT_TRUE (pumpUntil ([this] { return ! content().getNotificationArea().isVisible(); }));
+    EXPECT_EQ (window->getHeight(), mutedHeight - 30);
+    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 0, 1075, 455));
+
+    window->currentHolder()->muteOutput = true;
+    ASSERT_TRUE (pumpUntil ([this] { return content().getNotificationArea().isVisible(); }));
+    EXPECT_EQ (window->getHeight(), mutedHeight);
+}
+
+TEST_F (StandaloneFilterWindowTest, ResizingTheWindowResizesTheEditorAndTheWindowKeepsWrappingIt)
+{
+    openWindow();
+    const int frame = frameHeight();
+    window->setSize (window->getWidth() + 125, window->getHeight() + 45);
+
+    ASSERT_TRUE (pumpUntil ([this] { return meter().editorWidth == 1200 && meter().editorHeight == 500; }));
+    pumpUntil ([] { return false; }, 200); // the editor's own timer has its say
+    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 30, 1200, 500));
+    EXPECT_EQ (content().getHeight(), 530);
+    EXPECT_EQ (frameHeight(), frame);
+}
+
+TEST_F (StandaloneFilterWindowTest, ThePositionIsStoredOnClosingAndRestoredAtTheNextStart)
+{
+    openWindow();
+    window->setTopLeftPosition (210, 160);
+    window.reset();
+
+    ProgramSettingsFile settings (ProgramSettingsFile::defaultFile());
+    EXPECT_EQ (settings.getValue ("standaloneWindowX"), "210");
+    EXPECT_EQ (settings.getValue ("standaloneWindowY"), "160");
+
+    openWindow();
+    EXPECT_EQ (window->getPosition(), juce::Point<int> (210, 160));
+    window.reset();
+
+    // One coordinate at -100 means no stored position.
+    ProgramSettingsFile (ProgramSettingsFile::defaultFile()).setValue ("standaloneWindowX", -100);
+    openWindow();
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_NEAR (window->getBounds().getCentreX(), screen.getCentreX(), 1);
+}
+
+TEST_F (StandaloneFilterWindowTest, CtrlRGivesAFreshProcessorAndEditor)
+{
+    openWindow();
+    meter().integratedTarget = -99.0;
+    juce::Component::SafePointer<juce::Component> oldEditor (&editor());
+
+    pressKey (juce::KeyPress ('r', juce::ModifierKeys::ctrlModifier, 0));
+
+    EXPECT_EQ (oldEditor, nullptr);
+    ASSERT_NE (window->getProcessor(), nullptr);
+    EXPECT_NE (meter().integratedTarget, -99.0);
+    ASSERT_NE (content().getEditor(), nullptr);
+    EXPECT_TRUE (content().getNotificationArea().isVisible());
+    EXPECT_EQ (content().getHeight(), editor().getHeight() + 30);
+
+    // The device kept running and now feeds the new processor.
+    ASSERT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 48000; }));
+    EXPECT_NEAR (meter().getMomentaryLoudness(), -20.0f, 0.2f);
+}
+
+TEST_F (StandaloneFilterWindowTest, TheAudioSettingsOpenOnceFromTheEditorsRequestAndTheKeyBringsThemToTheFront)
+{
+    openWindow();
+    auto* holder = window->currentHolder();
+    auto& settings = dynamic_cast<TessaroAudioProcessorEditor&> (editor()).getContent().getSettings();
+
+    // What the Misc tab's button does.
+    settings.openAudioSettings = true;
+    ASSERT_TRUE (pumpUntil ([&] { return holder->audioSettingsWindow != nullptr; }));
+    ASSERT_TRUE (pumpUntil (
+        [&] { return ! meter().openAudioSettings && ! static_cast<bool> (settings.openAudioSettings.getValue()); }));
+    EXPECT_FALSE (static_cast<bool> (meter().audioSettingsRequest.getValue()));
+
+    auto* audioWindow = holder->audioSettingsWindow.get();
+    EXPECT_EQ (audioWindow->getName(), "Audio Settings");
+    EXPECT_EQ (audioWindow->getWidth(), 500);
+    EXPECT_EQ (audioWindow->getHeight(), 450);
+
+    // A second request, by key this time, only brings the same window to the front.
+    pressKey (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0));
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_EQ (holder->audioSettingsWindow.get(), audioWindow);
+
+    int audioSettingsWindows = 0;
+
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (dynamic_cast<FloatingToolWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
+            ++audioSettingsWindows;
+
+    EXPECT_EQ (audioSettingsWindows, 1);
+
+    // Its mute switch is the holder's.
+    auto* settingsComponent =
+        dynamic_cast<StandalonePluginHolder::SettingsComponent*> (audioWindow->getContentComponent());
+    ASSERT_NE (settingsComponent, nullptr);
+    EXPECT_TRUE (settingsComponent->muteOutputButton.isVisible());
+    settingsComponent->muteOutputButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return ! content().getNotificationArea().isVisible(); }));
+    saveScreenshot (*audioWindow, "standalone-audio-settings");
+}
+
+namespace
+{
+/** True once the process handles SIGINT itself. */
+bool catchesInterrupt (pid_t pid)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+    const auto caught =
+        status.fromFirstOccurrenceOf ("SigCgt:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return (caught.trim().getHexValue64() & (1 << (SIGINT - 1))) != 0;
+}
+
+/** Runs the built program in `home` with the arguments and asks it to quit as Ctrl+C in a
+    terminal does, once it has started its message loop; returns its exit status. */
+int runProgramUntilStarted (const juce::File& home, std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), ORVELON_STANDALONE_PROGRAM);
+
+    const pid_t pid = ::fork();
+
+    if (pid == 0)
+    {
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+        std::vector<char*> argv;
+
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+
+        argv.push_back (nullptr);
+        ::execv (argv[0], argv.data());
+        ::_exit (127);
+    }
+
+    if (pid < 0)
+        return -1;
+
+    // From the start of its message loop the program turns Ctrl+C into a quit request, which it
+    // carries out after its start-up, window included.
+    const bool started = pumpUntil ([&] { return catchesInterrupt (pid); }, 60000);
+    ::kill (pid, SIGINT);
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    return started && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+} // namespace
+
+TEST_F (StandaloneFilterWindowTest, TheProgramPlacesItsWindowFromTheCommandLineAndFromWhereItWasClosed)
+{
+    const auto storedPosition = [this]
+    {
+        ProgramSettingsFile settings (home.getHome().getChildFile (".config/Brevanto/Orvelon/Orvelon settings.xml"));
+        return juce::Point<int> (settings.getValue ("standaloneWindowX").getIntValue(),
+                                 settings.getValue ("standaloneWindowY").getIntValue());
+    };
+
+    ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-x", "30", "-y", "40" }), 0);
+    EXPECT_EQ (storedPosition(), juce::Point<int> (30, 40));
+
+    // Without options the window opens where it was closed (centred it would be elsewhere).
+    ASSERT_EQ (runProgramUntilStarted (home.getHome(), {}), 0);
+    EXPECT_EQ (storedPosition(), juce::Point<int> (30, 40));
+
+    // -y alone replaces only the top edge.
+    ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-y", "70" }), 0);
+    EXPECT_EQ (storedPosition(), juce::Point<int> (30, 70));
+}
+
+namespace
+{
+template <typename ComponentType>
+ComponentType* findChild (juce::Component& parent, std::function<bool (ComponentType&)> matches = nullptr)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (child);
+            found != nullptr && (matches == nullptr || matches (*found)))
+            return found;
+
+        if (auto* found = findChild<ComponentType> (*child, matches))
+            return found;
+    }
+
+    return nullptr;
+}
+
+juce::FileChooserDialogBox* openFileChooser()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return box;
+
+    return nullptr;
+}
+
+/** Types the file into the open chooser and presses its confirming button. */
+void chooseFile (juce::FileChooserDialogBox& box, const juce::File& file, const juce::String& buttonText)
+{
+    auto* browser = findChild<juce::FileBrowserComponent> (box);
+    ASSERT_NE (browser, nullptr);
+    browser->setRoot (file.getParentDirectory());
+    browser->setFileName (file.getFileName());
+    auto* button =
+        findChild<juce::TextButton> (box, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
+    ASSERT_NE (button, nullptr);
+    button->triggerClick();
+}
+} // namespace
+
+TEST_F (StandaloneFilterWindowTest, CtrlSAndCtrlOSaveAndLoadTheStateThroughFileChoosers)
+{
+    // With zenity or kdialog installed the chooser is another program, out of the test's reach.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the file chooser is another program here";
+
+    openWindow();
+    OfflineTest::TemporaryFolder folder;
+    const auto file = folder.file ("meter.state");
+
+    meter().integratedTarget = -16.0;
+    pressKey (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() != nullptr; }));
+    EXPECT_EQ (openFileChooser()->getName(), "Save current state");
+    chooseFile (*openFileChooser(), file, "Save");
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile() && openFileChooser() == nullptr; }));
+
+    meter().integratedTarget = -31.0;
+    pressKey (juce::KeyPress ('o', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() != nullptr; }));
+    EXPECT_EQ (openFileChooser()->getName(), "Load a saved state");
+    chooseFile (*openFileChooser(), file, "Open");
+    ASSERT_TRUE (pumpUntil ([&] { return meter().integratedTarget == -16.0; }));
+}

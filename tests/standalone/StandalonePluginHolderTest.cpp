@@ -1,0 +1,308 @@
+#include "standalone/StandalonePluginHolder.h"
+#include "offline/OfflineTestSupport.h"
+#include "processor/PresetTestSupport.h"
+#include "processor/ProgramSettingsFile.h"
+#include "standalone/TestAudioDevice.h"
+
+#include <gtest/gtest.h>
+
+using OfflineTest::pumpUntil;
+using PresetTest::ScopedTemporaryHome;
+
+namespace
+{
+/** A holder on the test device type, in a home folder of its own; file errors are recorded
+    instead of shown. */
+class StandalonePluginHolderTest : public ::testing::Test
+{
+protected:
+    void makeHolder (const juce::XmlElement* commandLineSetup = nullptr)
+    {
+        auto type = std::make_unique<StandaloneTest::TestAudioDeviceType>();
+        deviceType = type.get();
+        holder = std::make_unique<StandalonePluginHolder> (
+            commandLineSetup, juce::Array<StandalonePluginHolder::PluginInOuts>(), std::move (type));
+        holder->showFileError = [this] (const juce::String& title, const juce::String& text)
+        { fileErrors.add (title + ": " + text); };
+    }
+
+    TessaroAudioProcessor& meter() { return *dynamic_cast<TessaroAudioProcessor*> (holder->processor.get()); }
+
+    /** Waits for blocks that started after this call. */
+    StandaloneTest::TestAudioDevice::Block nextBlock (int blocksToWait = 3)
+    {
+        auto* device = StandaloneTest::currentTestDevice (holder->deviceManager);
+        EXPECT_NE (device, nullptr);
+
+        if (device == nullptr)
+            return {};
+
+        const int target = device->getNumBlocks() + blocksToWait;
+        EXPECT_TRUE (pumpUntil ([&] { return device->getNumBlocks() >= target; }));
+        return device->lastBlock();
+    }
+
+    juce::String storedValue (const juce::String& key) const
+    {
+        return ProgramSettingsFile (ProgramSettingsFile::defaultFile()).getValue (key);
+    }
+
+    ScopedTemporaryHome home;
+    StandaloneTest::TestAudioDeviceType* deviceType = nullptr;
+    std::unique_ptr<StandalonePluginHolder> holder;
+    juce::StringArray fileErrors;
+};
+
+float maximumMagnitude (const std::vector<float>& samples)
+{
+    float maximum = 0.0f;
+
+    for (const auto sample : samples)
+        maximum = std::max (maximum, std::abs (sample));
+
+    return maximum;
+}
+} // namespace
+
+TEST_F (StandalonePluginHolderTest, FirstStartOpensTheDefaultDeviceStereoWithTheOutputMuted)
+{
+    makeHolder();
+
+    auto* device = holder->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), StandaloneTest::deviceName);
+    EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 2);
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    EXPECT_TRUE (holder->hasPotentialFeedbackLoop);
+    EXPECT_TRUE (static_cast<bool> (holder->muteOutput.getValue()));
+    EXPECT_EQ (holder->processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    EXPECT_TRUE (meter().isStandaloneBuild());
+}
+
+TEST_F (StandalonePluginHolderTest, MutedOutputsAreSilentWhileTheMeterFollowsTheInput)
+{
+    makeHolder();
+    ASSERT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 48000; }));
+
+    const auto block = nextBlock();
+    ASSERT_EQ (block.output.size(), 2u * StandaloneTest::blockSize);
+    EXPECT_EQ (maximumMagnitude (block.output), 0.0f);
+    EXPECT_GT (maximumMagnitude (block.input), 0.09f);
+
+    // A 1 kHz sine with -20 dBFS peaks in both channels reads -20 LUFS.
+    EXPECT_NEAR (meter().getMomentaryLoudness(), -20.0f, 0.2f);
+}
+
+TEST_F (StandalonePluginHolderTest, UnmutedOutputsCarryTheInputTimesTheAdjustmentGain)
+{
+    makeHolder();
+    holder->muteOutput = false;
+
+    struct Case
+    {
+        bool enabled;
+        float gainDb;
+    };
+
+    for (const auto& c : { Case { false, 6.0f }, Case { true, 6.0f }, Case { true, -12.5f } })
+    {
+        SCOPED_TRACE (juce::String (c.enabled ? "enabled " : "disabled ") + juce::String (c.gainDb));
+        meter().enableAdjustmentParameter->setValueNotifyingHost (c.enabled ? 1.0f : 0.0f);
+        *meter().adjustmentGainParameter = c.gainDb;
+        const float gain = c.enabled ? juce::Decibels::decibelsToGain (c.gainDb) : 1.0f;
+
+        // The processor's timer takes the change over; the block after that is ramped to it.
+        const auto block = [&]
+        {
+            StandaloneTest::TestAudioDevice::Block result;
+            pumpUntil (
+                [&]
+                {
+                result = nextBlock (1);
+                return std::abs (result.output[100] - result.input[100] * gain) < 1e-5f;
+            });
+            return result;
+        }();
+
+        ASSERT_EQ (block.output.size(), 2u * StandaloneTest::blockSize);
+
+        for (size_t channel = 0; channel < 2; ++channel)
+            for (size_t i = 0; i < block.input.size(); ++i)
+                ASSERT_NEAR (block.output[channel * block.input.size() + i], block.input[i] * gain, 1e-5f)
+                    << "channel " << channel << ", sample " << i;
+    }
+}
+
+TEST_F (StandalonePluginHolderTest, TheMuteSwitchIsStoredWhenItChangesAndReadAtTheNextStart)
+{
+    makeHolder();
+    holder->muteOutput = false;
+    ASSERT_TRUE (pumpUntil ([this] { return storedValue ("standaloneShouldMuteOutput") == "0"; }));
+    EXPECT_NE (maximumMagnitude (nextBlock().output), 0.0f);
+
+    holder.reset();
+    makeHolder();
+    EXPECT_FALSE (static_cast<bool> (holder->muteOutput.getValue()));
+    EXPECT_NE (maximumMagnitude (nextBlock().output), 0.0f);
+
+    holder->muteOutput = true;
+    ASSERT_TRUE (pumpUntil ([this] { return storedValue ("standaloneShouldMuteOutput") == "1"; }));
+    EXPECT_EQ (maximumMagnitude (nextBlock().output), 0.0f);
+}
+
+TEST_F (StandalonePluginHolderTest, AChosenDeviceIsStoredAtOnceAndOpenedAgainAtTheNextStart)
+{
+    makeHolder();
+    auto setup = holder->deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels = 1; // only the first input
+    ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), juce::String());
+
+    ASSERT_TRUE (pumpUntil ([this] { return storedValue ("standaloneAudioSetup").contains ("audioDeviceInChans"); }));
+    const auto stored = juce::parseXML (storedValue ("standaloneAudioSetup"));
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("deviceType"), "Test");
+    EXPECT_EQ (stored->getStringAttribute ("audioDeviceInChans"), "1");
+
+    holder.reset();
+    makeHolder();
+    auto* device = holder->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1);
+}
+
+TEST_F (StandalonePluginHolderTest, ADeviceThatIsGoneLeavesTheProgramRunningWithoutADevice)
+{
+    // Named in the settings file but not there at the start.
+    {
+        ProgramSettingsFile settings (ProgramSettingsFile::defaultFile());
+        settings.setValue ("standaloneAudioSetup", "<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Gone\" "
+                                                   "audioInputDeviceName=\"Gone\"/>");
+    }
+
+    makeHolder();
+    EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice(), nullptr);
+    ASSERT_NE (holder->processor, nullptr);
+    holder.reset();
+
+    // Unplugged while it runs.
+    {
+        ProgramSettingsFile settings (ProgramSettingsFile::defaultFile());
+        settings.removeValue ("standaloneAudioSetup");
+    }
+
+    makeHolder();
+    ASSERT_NE (holder->deviceManager.getCurrentAudioDevice(), nullptr);
+    deviceType->unplug();
+    EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice(), nullptr);
+    ASSERT_NE (holder->processor, nullptr);
+
+    // The window can still be opened to choose another device.
+    holder->muteOutput = false;
+    ASSERT_TRUE (pumpUntil ([this] { return storedValue ("standaloneShouldMuteOutput") == "0"; }));
+}
+
+TEST_F (StandalonePluginHolderTest, ACommandLineDeviceReplacesTheStoredOneForThisRun)
+{
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "Test");
+    setup.setAttribute ("audioInputDeviceName", StandaloneTest::deviceName);
+    setup.setAttribute ("audioOutputDeviceName", StandaloneTest::deviceName);
+    setup.setAttribute ("audioDeviceInChans", "10");
+    makeHolder (&setup);
+
+    auto* device = holder->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getActiveInputChannels().toInteger(), 2); // "10": the second input only
+}
+
+TEST_F (StandalonePluginHolderTest, AStateFileHoldsTheProcessorsStateInJucesBinaryWrapper)
+{
+    makeHolder();
+    OfflineTest::TemporaryFolder folder;
+    const auto file = folder.file ("state");
+
+    meter().integratedTarget = -16.0;
+    ASSERT_TRUE (holder->saveStateToFile (file));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 9u);
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    EXPECT_EQ (data[0], 0x56);
+    EXPECT_EQ (data[1], 0x43);
+    EXPECT_EQ (data[2], 0x32);
+    EXPECT_EQ (data[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + 4), bytes.getSize() - 9);
+    EXPECT_EQ (data[bytes.getSize() - 1], 0);
+
+    juce::MemoryBlock processorState;
+    holder->processor->getStateInformation (processorState);
+    EXPECT_EQ (bytes, processorState);
+
+    meter().integratedTarget = -31.0;
+    ASSERT_TRUE (holder->loadStateFromFile (file));
+    EXPECT_EQ (meter().integratedTarget, -16.0);
+
+    // Saved again, the same bytes.
+    const auto again = folder.file ("again");
+    ASSERT_TRUE (holder->saveStateToFile (again));
+    EXPECT_TRUE (again.hasIdenticalContentTo (file));
+    EXPECT_TRUE (fileErrors.isEmpty()) << fileErrors.joinIntoString ("\n");
+}
+
+TEST_F (StandalonePluginHolderTest, FilesThatHoldNoStateAreRefusedWithAMessage)
+{
+    makeHolder();
+    OfflineTest::TemporaryFolder folder;
+
+    const auto large = folder.file ("large");
+    {
+        juce::MemoryBlock state;
+        holder->processor->getStateInformation (state);
+        juce::FileOutputStream out (large);
+        out.write (state.getData(), state.getSize());
+        out.writeRepeatedByte (' ', 20 * 1024 * 1024);
+    }
+
+    const auto text = folder.file ("text.txt");
+    text.replaceWithText ("Just some notes, no state.");
+    const auto otherXml = folder.file ("other");
+    juce::MemoryBlock otherState;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), otherState);
+    otherXml.replaceWithData (otherState.getData(), otherState.getSize());
+
+    const struct
+    {
+        juce::File file;
+        const char* message;
+    } cases[] = {
+        { large, "Error whilst loading: The specified file is too large to be a saved state!" },
+        { text, "Error whilst loading: The specified file holds no saved state!" },
+        { otherXml, "Error whilst loading: The specified file holds no saved state!" },
+        { folder.file ("missing"), "Error whilst loading: Couldn't read from the specified file!" },
+    };
+
+    meter().integratedTarget = -31.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        fileErrors.clear();
+        EXPECT_FALSE (holder->loadStateFromFile (c.file));
+        EXPECT_EQ (fileErrors, juce::StringArray (c.message));
+        EXPECT_EQ (meter().integratedTarget, -31.0);
+    }
+
+    // A file that cannot be written.
+    fileErrors.clear();
+    EXPECT_FALSE (holder->saveStateToFile (text.getChildFile ("inside a file")));
+    EXPECT_EQ (fileErrors, juce::StringArray ("Error whilst saving: Couldn't write to the specified file!"));
+}
+
+TEST (StandalonePluginHolder, FilePatternsForSuffixes)
+{
+    EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix (""), "");
+    EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix (".state"), "*.state");
+    EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix ("state"), "*.state");
+}
