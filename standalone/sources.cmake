@@ -1,2 +1,5 @@
 set(ORVELON_STANDALONE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/WavRecorder.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/WavRecorder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PolyphaseIirDesigner.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HalfbandStages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PolyphaseOversampler.cpp)
