@@ -3,6 +3,7 @@
 #include "settings/MessageDialog.h"
 #include "standalone/LoopbackHttpServer.h"
 #include "support/AllocationCounter.h"
+#include "support/ComponentImages.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,17 @@ TEST (UpdateNotificator, ANewerVersionShowsItsReleaseNotesAndSlidesIn)
     EXPECT_EQ (banner.closeButton.getX() - banner.getItButton.getRight(), 24);
     EXPECT_EQ (banner.closeButton.getY(), banner.getHeight() - 36);
     EXPECT_EQ (banner.releaseNotesEditor.getBottom(), banner.closeButton.getY() - 6);
+
+    // What the user sees: a black box with rounded corners and a light grey edge, the headline
+    // and the notes in white.
+    const auto image = ComponentImages::paint (banner);
+    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::white);
+    EXPECT_TRUE (ComponentImages::near (image.getPixelAt (1, banner.getHeight() / 2), juce::Colour (0xffd3d3d3), 40));
+    EXPECT_EQ (image.getPixelAt (banner.getWidth() / 2, banner.getHeight() - 50), juce::Colours::black);
+    EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, banner.titleLabel.getBounds(), juce::Colours::black), 100);
+    EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, banner.releaseNotesEditor.getBounds().withHeight (40),
+                                                     juce::Colours::black),
+               100);
 
     // "close" slides it out again.
     banner.closeButton.triggerClick();
