@@ -28,8 +28,24 @@ constexpr int factor = 4;
 struct Contender
 {
     virtual ~Contender() = default;
-    /** Up and down over the whole signal; returns a sum of the output so nothing is optimised away. */
-    virtual double run (const BenchSignal& signal) = 0;
+
+    /** Up and down over the whole signal, block by block; returns a sum of output samples so that
+        nothing is optimised away. */
+    double run (const BenchSignal& signal)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        reset();
+        double sum = 0.0;
+
+        for (int start = 0; start + blockSize <= signal.getNumSamples(); start += blockSize)
+            sum += processBlock (signal, start);
+
+        return sum;
+    }
+
+    virtual void reset() = 0;
+    /** One block from sample start; returns its first output sample. */
+    virtual float processBlock (const BenchSignal& signal, int start) = 0;
     virtual double latency() const = 0;
 
     std::string label;
@@ -45,21 +61,14 @@ struct Ours : Contender
         output.setSize (numChannels, blockSize);
     }
 
-    double run (const BenchSignal& signal) override
+    void reset() override { oversampler.resetStages(); }
+
+    float processBlock (const BenchSignal& signal, int start) override
     {
-        juce::ScopedNoDenormals noDenormals;
-        oversampler.resetStages();
-        double sum = 0.0;
-
-        for (int start = 0; start + blockSize <= signal.getNumSamples(); start += blockSize)
-        {
-            const float* in[numChannels] = { signal.channel (0, start), signal.channel (1, start) };
-            oversampler.upsample (in);
-            oversampler.downsample (output.getArrayOfWritePointers());
-            sum += output.getSample (0, 0);
-        }
-
-        return sum;
+        const float* in[numChannels] = { signal.channel (0, start), signal.channel (1, start) };
+        oversampler.upsample (in);
+        oversampler.downsample (output.getArrayOfWritePointers());
+        return output.getSample (0, 0);
     }
 
     double latency() const override { return oversampler.latencyInSamples(); }
@@ -80,24 +89,18 @@ struct JuceFir : Contender
         block.setSize (numChannels, blockSize);
     }
 
-    double run (const BenchSignal& signal) override
+    void reset() override { oversampler.reset(); }
+
+    float processBlock (const BenchSignal& signal, int start) override
     {
-        juce::ScopedNoDenormals noDenormals;
-        oversampler.reset();
-        double sum = 0.0;
+        // JUCE works in place, so the block is copied first (a small share of the time).
+        for (int c = 0; c < numChannels; ++c)
+            block.copyFrom (c, 0, signal.channel (c, start), blockSize);
 
-        for (int start = 0; start + blockSize <= signal.getNumSamples(); start += blockSize)
-        {
-            for (int c = 0; c < numChannels; ++c)
-                block.copyFrom (c, 0, signal.channel (c, start), blockSize);
-
-            juce::dsp::AudioBlock<float> audio (block);
-            oversampler.processSamplesUp (audio);
-            oversampler.processSamplesDown (audio);
-            sum += block.getSample (0, 0);
-        }
-
-        return sum;
+        juce::dsp::AudioBlock<float> audio (block);
+        oversampler.processSamplesUp (audio);
+        oversampler.processSamplesDown (audio);
+        return block.getSample (0, 0);
     }
 
     double latency() const override { return static_cast<double> (oversampler.getLatencyInSamples()); }

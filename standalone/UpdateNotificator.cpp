@@ -204,22 +204,21 @@ void UpdateNotificator::showNewVersion (const std::vector<UpdateCheck::NotesRun>
     }
 
     releaseNotesEditor.setCaretPosition (0);
-    titleLabel.setText ("A new version of the Orvelon is available.", juce::dontSendNotification);
-
-    for (auto* child :
-         std::initializer_list<juce::Component*> { &automaticCheckButton, &releaseNotesEditor, &getItButton })
-        child->setVisible (true);
-
-    resized();
+    showHeadline ("A new version of the Orvelon is available.", true);
 }
 
 void UpdateNotificator::showUpToDate()
 {
-    titleLabel.setText ("Your Orvelon is up to date. Awesome!", juce::dontSendNotification);
+    showHeadline ("Your Orvelon is up to date. Awesome!", false);
+}
+
+void UpdateNotificator::showHeadline (const juce::String& headline, bool withNotes)
+{
+    titleLabel.setText (headline, juce::dontSendNotification);
 
     for (auto* child :
          std::initializer_list<juce::Component*> { &automaticCheckButton, &releaseNotesEditor, &getItButton })
-        child->setVisible (false);
+        child->setVisible (withNotes);
 
     resized();
 }

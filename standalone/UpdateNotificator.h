@@ -82,6 +82,8 @@ private:
     void requestFinished (const Reply& reply);
     void showNewVersion (const std::vector<UpdateCheck::NotesRun>& notes);
     void showUpToDate();
+    /** The headline, and the notes with their buttons shown or hidden. */
+    void showHeadline (const juce::String& headline, bool withNotes);
     void slideIn();
 
     std::unique_ptr<LatestVersionRequester> requester;

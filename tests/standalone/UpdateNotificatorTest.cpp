@@ -1,5 +1,6 @@
 #include "standalone/UpdateNotificator.h"
 
+#include "offline/OfflineTestSupport.h"
 #include "settings/MessageDialog.h"
 #include "standalone/LoopbackHttpServer.h"
 #include "support/AllocationCounter.h"
@@ -9,22 +10,7 @@
 
 namespace
 {
-/** Runs the message loop in short slices until the condition holds or the time is up. */
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 30000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-
-    return true;
-}
+using OfflineTest::pumpUntil;
 
 /** Runs every message queued so far. */
 void drainMessages()
