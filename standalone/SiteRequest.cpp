@@ -142,6 +142,7 @@ Result get (const juce::String& url, const Limits& limits, const std::function<b
         curl_easy_setopt (handle, CURLOPT_URL, address.toRawUTF8());
         curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, first.scheme.toRawUTF8());
         curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt (handle, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
         curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (limits.connectTimeoutMs));
         curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, static_cast<long> (limits.totalTimeoutMs));

@@ -154,8 +154,8 @@ void UpdateNotificator::startRequest()
     if (requester != nullptr || siteAddress.isEmpty())
         return;
 
-    requester =
-        std::make_unique<LatestVersionRequester> (*this, siteAddress, static_cast<bool> (betaVersions.getValue()));
+    requester = std::make_unique<LatestVersionRequester> (*this, siteAddress.trimCharactersAtEnd ("/"),
+                                                          static_cast<bool> (betaVersions.getValue()));
 }
 
 void UpdateNotificator::requestFinished (const Reply& reply)

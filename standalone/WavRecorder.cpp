@@ -72,9 +72,9 @@ bool WavRecorder::beginRecording (const juce::File& file)
     return true;
 }
 
-void WavRecorder::endRecording()
+bool WavRecorder::endRecording()
 {
-    finishRecording (Keep::yes);
+    return finishRecording (Keep::yes);
 }
 
 void WavRecorder::cancelRecording()
@@ -82,7 +82,7 @@ void WavRecorder::cancelRecording()
     finishRecording (Keep::no);
 }
 
-void WavRecorder::finishRecording (Keep keep)
+bool WavRecorder::finishRecording (Keep keep)
 {
     {
         const juce::ScopedLock lock (writerLock);
@@ -93,11 +93,14 @@ void WavRecorder::finishRecording (Keep keep)
     // instead of waiting for it.
     threadedWriter.reset();
 
-    if (temporaryFile != nullptr && keep == Keep::yes && writtenOk)
-        temporaryFile->overwriteTargetFileWithTemporary();
+    if (temporaryFile == nullptr)
+        return true;
+
+    const bool kept = keep == Keep::yes && writtenOk && temporaryFile->overwriteTargetFileWithTemporary();
 
     // Deletes the temporary file unless it was moved into place.
     temporaryFile.reset();
+    return kept || keep == Keep::no;
 }
 
 void WavRecorder::writeBlock (const juce::AudioBuffer<float>& buffer) noexcept

@@ -35,9 +35,10 @@ public:
     bool beginRecording (const juce::File& file);
 
     /** Ends the running recording: the buffered samples are written and the file moved into
-        place. A recording whose writing failed is discarded and the target left as it was.
-        Does nothing when nothing is recording. [control thread] */
-    void endRecording();
+        place. Returns false when that failed (a write to the disk or the move): the recording is
+        then discarded and the target left as it was. True when nothing was recording.
+        [control thread] */
+    bool endRecording();
 
     /** Ends the running recording and discards it; the target stays as it was. [control thread] */
     void cancelRecording();
@@ -58,7 +59,7 @@ private:
         yes
     };
 
-    void finishRecording (Keep keep);
+    bool finishRecording (Keep keep);
 
     juce::TimeSliceThread backgroundThread { "Audio Recorder Thread" };
     std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> threadedWriter;

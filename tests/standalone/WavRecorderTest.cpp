@@ -149,6 +149,27 @@ TEST (WavRecorder, AStartInAMissingFolderFailsAndCreatesNothing)
     EXPECT_FALSE (target.getParentDirectory().exists());
 }
 
+TEST (WavRecorder, ARecordingThatCannotBeMovedIntoPlaceIsReportedAndLeavesTheTarget)
+{
+    // A folder where the file should go: the finished recording cannot replace it.
+    ScratchFolder scratch;
+    const auto target = scratch.folder.getChildFile ("take.wav");
+    ASSERT_TRUE (target.createDirectory());
+    ASSERT_TRUE (target.getChildFile ("inside.txt").replaceWithText (keptText));
+
+    WavRecorder recorder;
+    recorder.setFormat (48000.0, 2);
+    ASSERT_TRUE (recorder.beginRecording (target));
+    recorder.writeBlock (makeBlock (2, 480, 0));
+    EXPECT_FALSE (recorder.endRecording());
+
+    EXPECT_FALSE (recorder.isActive());
+    EXPECT_TRUE (target.isDirectory());
+    EXPECT_EQ (target.getChildFile ("inside.txt").loadFileAsString(), keptText);
+    EXPECT_EQ (scratch.countFiles(), 0);   // no temporary file left beside it
+    EXPECT_TRUE (recorder.endRecording()); // nothing left to end
+}
+
 TEST (WavRecorder, AnExistingFileSurvivesACancelledRecordingAndIsReplacedByAFinishedOne)
 {
     ScratchFolder scratch;
@@ -170,7 +191,7 @@ TEST (WavRecorder, AnExistingFileSurvivesACancelledRecordingAndIsReplacedByAFini
 
     ASSERT_TRUE (recorder.beginRecording (target));
     recorder.writeBlock (makeBlock (2, 4800, 0));
-    recorder.endRecording();
+    EXPECT_TRUE (recorder.endRecording());
 
     const auto reader = openWav (target);
     ASSERT_NE (reader, nullptr);
