@@ -8,7 +8,7 @@ class CheckedFileStream : public juce::FileOutputStream
 {
 public:
     CheckedFileStream (const juce::File& target, bool& allWrittenFlag)
-        : juce::FileOutputStream (target, WavRecorder::fifoSamples), allWritten (allWrittenFlag)
+        : juce::FileOutputStream (target, WavRecorder::streamBufferBytes), allWritten (allWrittenFlag)
     {
     }
 

@@ -19,6 +19,8 @@ class WavRecorder
 public:
     /** Samples per channel that the recorder buffers between the audio and the disk thread. */
     static constexpr int fifoSamples = 32768;
+    /** Bytes the file stream collects before each write to the disk. */
+    static constexpr int streamBufferBytes = 32768;
 
     WavRecorder();
 
