@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 void PolyphaseOversampler::prepare (int newFactor, int newNumChannels, int newBlockSize)
 {
