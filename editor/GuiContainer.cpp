@@ -103,6 +103,8 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
           [&proc] (const juce::var& v) { proc.requestedPresetIndex = static_cast<int> (v); } },
         { "presetListChanged", &settings.presetListChanged, [&proc] { return juce::var (proc.presetsReloaded); },
           [&proc] (const juce::var& v) { proc.presetsReloaded = static_cast<bool> (v); } },
+        { "showCantSaveDialog", &showCantSaveDialog, [&proc] { return juce::var (proc.cantSavePreset); },
+          [&proc] (const juce::var& v) { proc.cantSavePreset = static_cast<bool> (v); } },
     };
 
     // The table's settings, limited to the ranges the stored state allows.
@@ -388,6 +390,9 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     // 12: the dialogs, hidden until used (the analysis dialog shows itself while one runs).
     addChildComponent (reportWriterDialog);
     addChildComponent (offlineAnalysisDialog);
+    addChildComponent (savePresetDialog);
+    addChildComponent (deletePresetDialog);
+    addChildComponent (cantSaveDialog);
     addChildComponent (messageDialog);
     messageDialog.setAlwaysOnTop (true);
 

@@ -27,7 +27,10 @@
 #include "offline/OfflineAnalysisDialog.h"
 #include "offline/ReportWriterDialog.h"
 #include "processor/ParameterGestures.h"
+#include "settings/CantSaveDialog.h"
+#include "settings/DeletePresetDialog.h"
 #include "settings/MessageDialog.h"
+#include "settings/SavePresetDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -161,6 +164,9 @@ public:
     juce::TextButton& getListButton() noexcept { return listButton; }
     juce::TextButton& getReportButton() noexcept { return reportButton; }
     MessageDialog& getMessageDialog() noexcept { return messageDialog; }
+    SavePresetDialog& getSavePresetDialog() noexcept { return savePresetDialog; }
+    DeletePresetDialog& getDeletePresetDialog() noexcept { return deletePresetDialog; }
+    CantSaveDialog& getCantSaveDialog() noexcept { return cantSaveDialog; }
 
 private:
     void registerHelpTexts();
@@ -189,6 +195,8 @@ private:
     /** Range, default, texts and unit of the target field for an adjustment type. */
     void configureTargetSlider (int adjustmentTypeIndex);
     void showTrademarkNotice();
+    /** Names the preset file the processor failed to write or delete and shows the dialog. */
+    void showCantSaveNotice();
     /** The fader's gain as a new undo step, unless the history stands at that gain already. */
     void addFaderGainToHistory();
     GuiContainerLayout::Input layoutInput() const;
@@ -225,6 +233,8 @@ private:
     juce::Value truePeakLimit { juce::var (-1.0) };
     juce::Value showTooltip;
     juce::Value showMousePositionInfo;
+    /** Mirrors the processor's cantSavePreset: true shows the can't-save dialog, which clears it. */
+    juce::Value showCantSaveDialog { juce::var (false) };
     std::vector<SettingsValueLinks::Link> editorLinks;
     /** What each link (settingLinks, then editorLinks) last copied from the processor. */
     std::vector<juce::var> mirroredSettings;
@@ -322,6 +332,9 @@ private:
     MessageDialog messageDialog;
     ReportWriterDialog reportWriterDialog;
     OfflineAnalysisDialog offlineAnalysisDialog;
+    SavePresetDialog savePresetDialog { processor, settings.showSavePresetDialog };
+    DeletePresetDialog deletePresetDialog { processor, settings.showDeletePresetDialog };
+    CantSaveDialog cantSaveDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuiContainer)
 };

@@ -70,10 +70,28 @@ void GuiContainer::valueChanged (juce::Value& value)
             value = false;
         }
     }
+    else if (value.refersToSameSourceAs (showCantSaveDialog))
+    {
+        // The processor raised the flag: the notice clears it again through this same link.
+        settingChanged (value);
+
+        if (static_cast<bool> (value.getValue()))
+        {
+            showCantSaveNotice();
+            value = false;
+        }
+    }
     else
     {
         settingChanged (value);
     }
+}
+
+void GuiContainer::showCantSaveNotice()
+{
+    cantSaveDialog.setFilePath (processor.cantSavePresetPath);
+    cantSaveDialog.setVisible (true);
+    updateLayout();
 }
 
 void GuiContainer::addFaderGainToHistory()

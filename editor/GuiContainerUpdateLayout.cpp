@@ -127,6 +127,9 @@ void GuiContainer::updateLayout()
 
     for (juce::Component* dialog : { static_cast<juce::Component*> (&reportWriterDialog),
                                      static_cast<juce::Component*> (&offlineAnalysisDialog),
+                                     static_cast<juce::Component*> (&savePresetDialog),
+                                     static_cast<juce::Component*> (&deletePresetDialog),
+                                     static_cast<juce::Component*> (&cantSaveDialog),
                                      static_cast<juce::Component*> (&messageDialog) })
         place (*dialog, out.dialogs);
 

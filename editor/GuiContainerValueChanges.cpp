@@ -59,7 +59,8 @@ unsigned reactionsTo (const juce::String& name)
     if (name == "currentPresetIndex")
         return repaint | hostDisplay;
 
-    if (name == "interfaceSizeInPercent" || name == "presetListChanged" || name.startsWith ("listViewer"))
+    if (name == "interfaceSizeInPercent" || name == "presetListChanged" || name == "showCantSaveDialog"
+        || name.startsWith ("listViewer"))
         return none;
 
     return hostDisplay;

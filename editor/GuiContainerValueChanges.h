@@ -35,6 +35,6 @@ enum Reaction : unsigned
 
 /** The reactions to a change of the setting of this attribute or settings-file name. Settings
     not named here only tell the host; the history table's own settings ("listViewer...") and the
-    preset list's reload flag do nothing more than being stored. */
+    preset list's reload flag and the can't-save flag do nothing more than being stored. */
 unsigned reactionsTo (const juce::String& settingName);
 } // namespace GuiContainerValueChanges
