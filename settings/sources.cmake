@@ -1,7 +1,16 @@
 # Settings panel, its tabs and the editor's dialogs.
 set(ORVELON_SETTINGS_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AboutTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CantSaveDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeletePresetDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetSection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SavePresetDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsContent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsTabs.cpp
 )
+
+# The About tab links the maker's name to this address; without one the name shows as plain text.
+set(ORVELON_MAKER_URL "" CACHE STRING "Web address behind the About tab's maker link (empty: no link)")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/AboutTab.cpp PROPERTIES
+    COMPILE_DEFINITIONS "ORVELON_MAKER_URL=\"${ORVELON_MAKER_URL}\"")
