@@ -387,6 +387,18 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     reportButton.addListener (this);
     addAndMakeVisible (reportButton);
 
+    // 11: the settings drawer, collapsed at the left edge; while the settings float it stays
+    // hidden (the panel has opened the window).
+    settingsPanel = std::make_unique<SettingsPanel> (processor, *this, settings, tooltip, helpLabels);
+    addAndMakeVisible (*settingsPanel);
+    settingsPanel->setCollapsedPosition (-settingsPanel->getCollapsibleWidth(), GuiContainerLayout::settingsPanelTop);
+
+    if (static_cast<bool> (settings.showFloatingSettingsWindow.getValue()))
+    {
+        settingsPanel->setExpanded (true);
+        settingsPanel->setVisible (false);
+    }
+
     // 12: the dialogs, hidden until used (the analysis dialog shows itself while one runs).
     addChildComponent (reportWriterDialog);
     addChildComponent (offlineAnalysisDialog);

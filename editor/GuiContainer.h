@@ -31,6 +31,7 @@
 #include "settings/DeletePresetDialog.h"
 #include "settings/MessageDialog.h"
 #include "settings/SavePresetDialog.h"
+#include "settings/SettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,7 +54,8 @@ class TessaroAudioProcessor;
 
     An audio file chosen with the "file" button or dropped on the editor is analysed offline;
     the "list" button slides the history table in and out, the "report" button writes it to a
-    file. The settings panel has its place in the layout; until it is built nothing opens it.
+    file. The settings drawer at the left edge (or its floating window) edits every setting
+    through the same Values.
     [message thread]
 */
 class GuiContainer : public juce::Component,
@@ -167,6 +169,7 @@ public:
     SavePresetDialog& getSavePresetDialog() noexcept { return savePresetDialog; }
     DeletePresetDialog& getDeletePresetDialog() noexcept { return deletePresetDialog; }
     CantSaveDialog& getCantSaveDialog() noexcept { return cantSaveDialog; }
+    SettingsPanel& getSettingsPanel() noexcept { return *settingsPanel; }
 
 private:
     void registerHelpTexts();
@@ -197,6 +200,8 @@ private:
     void showTrademarkNotice();
     /** Names the preset file the processor failed to write or delete and shows the dialog. */
     void showCantSaveNotice();
+    /** The docked panel's top edge follows the banner; the layout gives it its height. */
+    void moveSettingsPanelTo (int top);
     /** The fader's gain as a new undo step, unless the history stands at that gain already. */
     void addFaderGainToHistory();
     GuiContainerLayout::Input layoutInput() const;
@@ -299,6 +304,8 @@ private:
     LoudnessHistoryMulticolour integratedHistory;
     PsrHistory psrHistory;
     FileNameBanner fileNameBanner;
+    /** Built after the displays, so it lies over them; the dialogs lie over it. */
+    std::unique_ptr<SettingsPanel> settingsPanel;
     juce::Label truePeakCaptionLabel, truePeakValueLabel;
     AdjustmentComponent adjustmentComponent { settings.showSyncInMainWindow, resetAndPauseInAdjustmentSection };
     juce::Value adjustmentTargetDragging { juce::var (false) };

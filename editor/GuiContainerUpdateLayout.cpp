@@ -45,6 +45,11 @@ GuiContainerLayout::Input GuiContainer::layoutInput() const
     in.minimumPsrNumericVisible = minimumPsrNumeric.isVisible();
 
     in.numberOfChannels = static_cast<int> (processor.getMomentaryLoudnessPerChannel().size());
+    in.settingsPanelExists = settingsPanel != nullptr;
+
+    if (settingsPanel != nullptr)
+        in.settingsPanelTop = settingsPanel->getY();
+
     return in;
 }
 
@@ -124,6 +129,9 @@ void GuiContainer::updateLayout()
     truePeakValueLabel.setFont (truePeakFont);
     place (truePeakCaptionLabel, out.truePeakCaption);
     place (truePeakValueLabel, out.truePeakValue);
+
+    if (settingsPanel != nullptr && out.settingsPanelHeight.has_value())
+        settingsPanel->setSize (settingsPanel->getWidth(), std::max (*out.settingsPanelHeight, 0));
 
     for (juce::Component* dialog : { static_cast<juce::Component*> (&reportWriterDialog),
                                      static_cast<juce::Component*> (&offlineAnalysisDialog),

@@ -53,6 +53,9 @@ unsigned reactionsTo (const juce::String& name)
     if (name == "syncGroup")
         return syncColours | hostDisplay;
 
+    if (name == "showFloatingSettingsWindow")
+        return dockedSettingsPanel | hostDisplay;
+
     if (name == "showListViewer")
         return slideListViewer;
 

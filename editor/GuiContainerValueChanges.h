@@ -31,6 +31,8 @@ enum Reaction : unsigned
     endsOfflineResult = 1u << 9,
     slideListViewer = 1u << 10,
     repaint = 1u << 11,
+    /** The docked settings panel takes its full height again (the settings stopped floating). */
+    dockedSettingsPanel = 1u << 12,
 };
 
 /** The reactions to a change of the setting of this attribute or settings-file name. Settings

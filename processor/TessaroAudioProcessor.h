@@ -595,6 +595,9 @@ public:
 
     // Still to come: triggerReset and triggerAdjust, the host type.
 
+    /** The processor of the standalone program (which accepts every layout), not of a plug-in. */
+    bool isStandaloneBuild() const noexcept { return build.maximumChannels <= 0; }
+
 private:
     enum class CallingThread
     {
@@ -618,7 +621,6 @@ private:
 
     void adjustToTarget (CallingThread thread) noexcept;
 
-    bool isStandaloneBuild() const noexcept { return build.maximumChannels <= 0; }
     /** Hands the loudness engine the weights in force: those of the bus layout while channels are
         named and weighted automatically, else the manual ones. */
     void applyChannelWeightsInForce();

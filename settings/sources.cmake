@@ -3,10 +3,12 @@ set(ORVELON_SETTINGS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AboutTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CantSaveDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeletePresetDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FloatingToolWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetSection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SavePresetDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsContent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsTabs.cpp
 )
 
