@@ -1,3 +1,5 @@
 # Settings panel, its tabs and the editor's dialogs.
-set(ORVELON_SETTINGS_SOURCES)
-file(GLOB ORVELON_SETTINGS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+set(ORVELON_SETTINGS_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MessageDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetProtectButton.cpp
+)
