@@ -2,4 +2,7 @@
 set(ORVELON_SETTINGS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MessageDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetProtectButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewTab.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewTabHelpTexts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewTabLayout.cpp
 )
