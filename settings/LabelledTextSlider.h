@@ -2,6 +2,8 @@
 
 #include "editor/TextSlider.h"
 
+namespace Settings
+{
 /** One settings row: a right-justified label and the number it names. The owner places both and
     binds the slider's value. [message thread] */
 struct LabelledTextSlider
@@ -36,3 +38,4 @@ struct LabelledTextSlider
     juce::Label label;
     TextSlider value;
 };
+} // namespace Settings

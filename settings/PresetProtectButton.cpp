@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace Settings
+{
 namespace
 {
 // The shackle is drawn as two half ellipses around the middle of the body's top edge.
@@ -83,3 +85,4 @@ void PresetProtectButton::showLockOnTab (const juce::String& tabName, bool locke
     if (index >= 0)
         tabs->setTabBackgroundColour (index, locked ? lockedTabColour() : unlockedTabColour());
 }
+} // namespace Settings

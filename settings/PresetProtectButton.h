@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace Settings
+{
 /** The padlock at the bottom right of a lockable settings tab: open while the tab's settings may
     be replaced by a preset load, closed while they are kept. Clicking toggles it; the owning tab
     refers getToggleStateValue() to its lock setting, so the picture follows the setting from
@@ -39,3 +41,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetProtectButton)
 };
+} // namespace Settings

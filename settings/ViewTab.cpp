@@ -2,11 +2,13 @@
 
 #include "displays/HistoryViewModel.h"
 #include "processor/InterfaceSize.h"
-#include "settings/SettingsTabControls.h"
+#include "settings/TabControls.h"
 
+namespace Settings
+{
 namespace
 {
-using namespace SettingsTabControls;
+using namespace TabControls;
 
 // The short-term upper tolerance never exceeds this, whatever the target allows.
 constexpr double maximumShortTermUpperTolerance = 20.0;
@@ -45,7 +47,7 @@ ViewTab::MeasurementButton::MeasurementButton (const juce::String& buttonText) :
 }
 
 ViewTab::ViewTab (SettingsValues& values, TooltipWithComponents& tooltip, juce::OwnedArray<juce::Label>& helpLabels,
-                  SettingsTabVariant variant)
+                  TabVariant variant)
     : integratedColour (values.integratedLoudnessLowColour),
       loudnessRangeColour (values.loudnessRangeColour),
       shortTermColour (values.shortTermLoudnessLowColour),
@@ -121,7 +123,7 @@ void ViewTab::setUpSliders (SettingsValues& values)
         addAndMakeVisible (c);
 }
 
-void ViewTab::setUpHistoryGroup (SettingsValues& values, SettingsTabVariant variant)
+void ViewTab::setUpHistoryGroup (SettingsValues& values, TabVariant variant)
 {
     const std::pair<MeasurementButton*, juce::Value*> buttons[] = {
         { &historyIntegrated, &values.showIntegratedLoudnessHistory },
@@ -140,7 +142,7 @@ void ViewTab::setUpHistoryGroup (SettingsValues& values, SettingsTabVariant vari
 
     timeCaptionBox.addItem ("measurement duration", 1);
 
-    if (variant == SettingsTabVariant::plugin)
+    if (variant == TabVariant::plugin)
     {
         timeCaptionBox.addItem ("time from host: bars, beats, ticks", 2);
         timeCaptionBox.addItem ("time from host: seconds", 3);
@@ -401,3 +403,4 @@ void ViewTab::updateButtonColours()
 
     barPlr.setColour (juce::TextButton::buttonOnColourId, juce::Colour::fromString (plrColour.toString()));
 }
+} // namespace Settings

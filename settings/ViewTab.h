@@ -5,12 +5,14 @@
 #include "editor/VectorIcon.h"
 #include "settings/LabelledTextSlider.h"
 #include "settings/PresetProtectButton.h"
-#include "settings/SettingsTabVariant.h"
+#include "settings/TabVariant.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class TooltipWithComponents;
 
+namespace Settings
+{
 /** The "View" settings tab: what the editor shows and how large. Bar size, visible loudness range,
     adjustment section width; which graphs, bars and numbers show; time caption and range; the
     true-peak display; the integrated and short-term targets and tolerance zones; the relative
@@ -26,7 +28,7 @@ class ViewTab : public juce::Component, public juce::Value::Listener
 {
 public:
     ViewTab (SettingsValues& values, TooltipWithComponents& tooltip, juce::OwnedArray<juce::Label>& helpLabels,
-             SettingsTabVariant variant = SettingsTabVariant::plugin);
+             TabVariant variant = TabVariant::plugin);
     ~ViewTab() override;
 
     static constexpr int builtWidth = 354;
@@ -94,7 +96,7 @@ public:
 
 private:
     void setUpSliders (SettingsValues& values);
-    void setUpHistoryGroup (SettingsValues& values, SettingsTabVariant variant);
+    void setUpHistoryGroup (SettingsValues& values, TabVariant variant);
     void setUpBarsGroup (SettingsValues& values);
     void setUpTargetGroups (SettingsValues& values);
     void setUpPsrPlrGroup (SettingsValues& values);
@@ -118,3 +120,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewTab)
 };
+} // namespace Settings

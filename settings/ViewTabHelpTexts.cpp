@@ -1,7 +1,9 @@
 #include "editor/GuiContainerHelpTexts.h"
-#include "settings/SettingsTabControls.h"
+#include "settings/TabControls.h"
 #include "settings/ViewTab.h"
 
+namespace Settings
+{
 namespace
 {
 const char* const needsTruePeak = "\n\nNeeds the true peak calculation to be enabled (in the Misc settings).";
@@ -26,7 +28,7 @@ juce::String plrThreshold (const char* which)
 
 void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArray<juce::Label>& helpLabels)
 {
-    SettingsTabControls::HelpTexts help (tooltip, helpLabels);
+    TabControls::HelpTexts help (tooltip, helpLabels);
     const auto add = [&help] (std::initializer_list<juce::Component*> controls, const juce::String& text)
     { help.add (controls, text); };
     const auto addRow = [&] (LabelledTextSlider& row, const juce::String& text)
@@ -114,3 +116,4 @@ void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArra
                                         "as\nwell as the size of the ")
                               + GuiContainerHelpTexts::productName + " won't be\nchanged when a preset is loaded.");
 }
+} // namespace Settings

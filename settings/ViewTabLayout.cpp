@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace Settings
+{
 namespace
 {
 constexpr int rowHeight = LabelledTextSlider::rowHeight;
@@ -115,3 +117,4 @@ void ViewTab::resized()
     lockButton.setBounds (w - PresetProtectButton::rightInset, globalGroup.getBottom() + groupGap,
                           PresetProtectButton::size, PresetProtectButton::size);
 }
+} // namespace Settings

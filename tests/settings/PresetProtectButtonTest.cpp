@@ -6,6 +6,7 @@
 
 namespace
 {
+using namespace Settings;
 using SettingsTabTest::click;
 using SettingsTabTest::deliver;
 

@@ -8,6 +8,7 @@
 
 namespace
 {
+using namespace Settings;
 using namespace SettingsTabTest;
 
 double number (const juce::Value& v)
@@ -18,7 +19,7 @@ double number (const juce::Value& v)
 class ViewTabTest : public ::testing::Test
 {
 protected:
-    ViewTab& open (SettingsTabVariant variant = SettingsTabVariant::plugin)
+    ViewTab& open (TabVariant variant = TabVariant::plugin)
     {
         tab = std::make_unique<ViewTab> (settings.values, settings.tooltip, settings.helpLabels, variant);
         deliver();
@@ -252,7 +253,7 @@ TEST_F (ViewTabTest, TimeCaptionBoxOffersHostTimeOnlyInThePlugin)
         EXPECT_EQ (static_cast<int> (settings.values.timeCaptionMode.getValue()), 2);
     }
 
-    auto& t = open (SettingsTabVariant::standalone);
+    auto& t = open (TabVariant::standalone);
     EXPECT_EQ (t.timeCaptionBox.getNumItems(), 1);
     EXPECT_EQ (t.timeCaptionBox.getItemText (0), "measurement duration");
 }

@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** What the settings tabs share in building their controls. [message thread] */
-namespace SettingsTabControls
+namespace Settings::TabControls
 {
 /** Background of the combo boxes and tracks of the sliders. */
 inline const juce::Colour lightGrey { 0xffd3d3d3 };
@@ -47,4 +47,4 @@ private:
     TooltipWithComponents& tooltip;
     juce::OwnedArray<juce::Label>& labels;
 };
-} // namespace SettingsTabControls
+} // namespace Settings::TabControls
