@@ -10,8 +10,8 @@ namespace
 using namespace TabControls;
 constexpr int rowHeight = 24;
 
-void setUpBox (juce::ComboBox& box, const juce::StringArray& items, const std::vector<int>& ids,
-               juce::Value& setting, juce::Component& parent)
+void setUpBox (juce::ComboBox& box, const juce::StringArray& items, const std::vector<int>& ids, juce::Value& setting,
+               juce::Component& parent)
 {
     for (int i = 0; i < items.size(); ++i)
         box.addItem (items[i], ids[(size_t) i]);
@@ -34,8 +34,8 @@ MiscTab::MiscTab (SettingsValues& values, TooltipWithComponents& tooltip, juce::
     bindToggle (automaticOversamplingButton, values.automaticOversampling, truePeakGroup);
     truePeakGroup.addAndMakeVisible (oversamplingFactorLabel);
     // Exponent 0 (no oversampling) is id -1: a combo box has no id 0.
-    setUpBox (oversamplingFactorBox, { "1x", "2x", "4x", "8x", "16x" }, { -1, 1, 2, 3, 4 },
-              values.oversamplingExponent, truePeakGroup);
+    setUpBox (oversamplingFactorBox, { "1x", "2x", "4x", "8x", "16x" }, { -1, 1, 2, 3, 4 }, values.oversamplingExponent,
+              truePeakGroup);
 
     // Listening first, so both read-only labels get their text while they are bound.
     maxTruePeakDeviation.addListener (this);
@@ -151,8 +151,7 @@ void MiscTab::resized()
     measureTruePeakButton.setBounds (6, 18, groupWidth - 6, rowHeight);
     automaticOversamplingButton.setBounds (6, measureTruePeakButton.getBottom() + 3, groupWidth - 6, rowHeight);
     oversamplingFactorLabel.setBounds (22, automaticOversamplingButton.getBottom() + 3, 141, rowHeight);
-    oversamplingFactorBox.setBounds (oversamplingFactorLabel.getRight(), oversamplingFactorLabel.getY(), 80,
-                                     rowHeight);
+    oversamplingFactorBox.setBounds (oversamplingFactorLabel.getRight(), oversamplingFactorLabel.getY(), 80, rowHeight);
     truePeakDeviationLabel.setBounds (22, oversamplingFactorLabel.getBottom() + 3, groupWidth - 6, rowHeight);
     sampleRateLabel.setBounds (22, truePeakDeviationLabel.getBottom() + 3, groupWidth - 6, rowHeight);
 

@@ -35,8 +35,7 @@ SyncTab::SyncTab (SettingsValues& values, TooltipWithComponents& tooltip, juce::
 
     for (const auto& [button, setting] : toggles)
     {
-        TabControls::bindToggle (*button, *setting,
-                                         button == &showSyncButton ? instanceSyncGroup : hostSyncGroup);
+        TabControls::bindToggle (*button, *setting, button == &showSyncButton ? instanceSyncGroup : hostSyncGroup);
     }
 
     for (auto* group : { &instanceSyncGroup, &hostSyncGroup })
@@ -85,8 +84,8 @@ void SyncTab::resized()
     pauseOnStopButton.setBounds (6, pauseOffOnPlayButton.getBottom(), rowWidth, rowHeight);
     adjustOnStopButton.setBounds (6, pauseOnStopButton.getBottom(), rowWidth, rowHeight);
 
-    lockButton.setBounds (w - PresetProtectButton::rightInset, hostSyncGroup.getBottom() + 3,
-                          PresetProtectButton::size, PresetProtectButton::size);
+    lockButton.setBounds (w - PresetProtectButton::rightInset, hostSyncGroup.getBottom() + 3, PresetProtectButton::size,
+                          PresetProtectButton::size);
 }
 
 void SyncTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArray<juce::Label>& helpLabels)

@@ -64,8 +64,7 @@ ViewTab::ViewTab (SettingsValues& values, TooltipWithComponents& tooltip, juce::
     setUpPsrPlrGroup (values);
 
     interfaceSize.label.setColour (juce::Label::textColourId, globalSettingsColour);
-    setUpTextSlider (interfaceSize.value, InterfaceSize::minimumPercent, InterfaceSize::maximumPercent, 10.0, 0,
-                     100.0);
+    setUpTextSlider (interfaceSize.value, InterfaceSize::minimumPercent, InterfaceSize::maximumPercent, 10.0, 0, 100.0);
     interfaceSize.value.setSuffix ("%");
     interfaceSize.value.getValueObject().referTo (values.interfaceSizeInPercent);
     interfaceSize.addTo (globalGroup);
@@ -290,8 +289,8 @@ void ViewTab::setUpPsrPlrGroup (SettingsValues& values)
     plrMiddle.value.getValueObject().addListener (this);
     plrMiddle.value.getValueObject().referTo (values.plrMiddle);
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &zeroUpIcon, &zeroDownIcon, &zeroPositionSlider, &psrPlrScaleIcon, &psrPlrScaleSlider })
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &zeroUpIcon, &zeroDownIcon, &zeroPositionSlider,
+                                                                        &psrPlrScaleIcon, &psrPlrScaleSlider })
         psrPlrGroup.addAndMakeVisible (c);
 
     for (auto* row : { &psrReference, &plrHigh, &plrMiddle, &plrLow })
@@ -341,7 +340,8 @@ void ViewTab::valueChanged (juce::Value& value)
     {
         lockButton.showLockOnTab (tabName, value.getValue());
     }
-    else if (value.refersToSameSourceAs (measureTruePeak) || value.refersToSameSourceAs (barShortTerm.getToggleStateValue())
+    else if (value.refersToSameSourceAs (measureTruePeak)
+             || value.refersToSameSourceAs (barShortTerm.getToggleStateValue())
              || value.refersToSameSourceAs (barMomentary.getToggleStateValue())
              || value.refersToSameSourceAs (barPsr.getToggleStateValue()))
     {
@@ -357,9 +357,9 @@ void ViewTab::updateEnablement()
 {
     const bool truePeak = measureTruePeak.getValue();
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &historyPsr, &historyTruePeak, &barPsr, &barPlr, &truePeakButton, &psrAndPlrFirstButton,
-             &zeroPositionSlider, &psrPlrScaleSlider })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &historyPsr, &historyTruePeak, &barPsr, &barPlr, &truePeakButton,
+                                                   &psrAndPlrFirstButton, &zeroPositionSlider, &psrPlrScaleSlider })
         c->setEnabled (truePeak);
 
     for (auto* row : { &truePeakTolerance, &psrReference, &plrHigh, &plrMiddle, &plrLow })
@@ -387,9 +387,12 @@ void ViewTab::updateButtonColours()
     };
 
     const Use uses[] = {
-        { integratedColour, historyIntegrated, &barIntegrated }, { loudnessRangeColour, historyLoudnessRange, &barLoudnessRange },
-        { shortTermColour, historyShortTerm, &barShortTerm },    { momentaryColour, historyMomentary, &barMomentary },
-        { psrColour, historyPsr, &barPsr },                      { truePeakColour, historyTruePeak, nullptr },
+        { integratedColour, historyIntegrated, &barIntegrated },
+        { loudnessRangeColour, historyLoudnessRange, &barLoudnessRange },
+        { shortTermColour, historyShortTerm, &barShortTerm },
+        { momentaryColour, historyMomentary, &barMomentary },
+        { psrColour, historyPsr, &barPsr },
+        { truePeakColour, historyTruePeak, nullptr },
     };
 
     for (const auto& use : uses)

@@ -31,12 +31,14 @@ void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArra
     TabControls::HelpTexts help (tooltip, helpLabels);
     const auto add = [&help] (std::initializer_list<juce::Component*> controls, const juce::String& text)
     { help.add (controls, text); };
-    const auto addRow = [&] (LabelledTextSlider& row, const juce::String& text)
-    { add ({ &row.label, &row.value }, text); };
+    const auto addRow = [&] (LabelledTextSlider& row, const juce::String& text) {
+        add ({ &row.label, &row.value }, text);
+    };
 
-    add ({ &barSizeSlider }, "Loudness bars size\n\nSets the size of the loudness bars as well\nas the size of the text "
-                             "below them.\n\nThe size of the entire interface can be\nchanged with the 'Interface "
-                             "size' at the\nend of this settings section.");
+    add ({ &barSizeSlider },
+         "Loudness bars size\n\nSets the size of the loudness bars as well\nas the size of the text "
+         "below them.\n\nThe size of the entire interface can be\nchanged with the 'Interface "
+         "size' at the\nend of this settings section.");
     add ({ &loudnessRangeSlider },
          "Loudness range\n\nSpecifies the visible loudness range for the loudness bars\nas well as for the loudness "
          "history graph.\n\nCan also be changed by click and drag on the loudness\ncaption between the history graph "
@@ -48,8 +50,8 @@ void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArra
     add ({ &historyLoudnessRange }, "Shows or hides the loudness range in the history graph.");
     add ({ &historyShortTerm }, "Shows or hides the short-term loudness in the history graph.");
     add ({ &historyMomentary }, "Shows or hides the momentary loudness in the history graph.");
-    add ({ &historyPsr }, juce::String ("Shows or hides the peak to short-term ratio in the history graph.")
-                              + needsTruePeak);
+    add ({ &historyPsr },
+         juce::String ("Shows or hides the peak to short-term ratio in the history graph.") + needsTruePeak);
     add ({ &historyTruePeak },
          juce::String ("Shows or hides vertical lines in the history graph to indicate where true peak overs occur.")
              + needsTruePeak);
@@ -61,9 +63,8 @@ void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArra
     add ({ &barLoudnessRange }, "Shows or hides the loudness range bar\nand the numeric display below.");
     add ({ &barShortTerm }, "Shows or hides the short-term loudness bar\nand the numeric display below.");
     add ({ &barMomentary }, "Shows or hides the momentary loudness bar\nand the numeric display below.");
-    add ({ &barPsr },
-         juce::String ("Shows or hides the peak to short-term ratio bar and the numeric display below.")
-             + needsTruePeak);
+    add ({ &barPsr }, juce::String ("Shows or hides the peak to short-term ratio bar and the numeric display below.")
+                          + needsTruePeak);
     add ({ &barPlr },
          juce::String ("Shows or hides the peak to loudness ratio bar and the numeric display below.") + needsTruePeak);
     add ({ &truePeakButton }, juce::String ("Displays the True Peak value.") + needsTruePeak);

@@ -255,8 +255,29 @@ TEST_F (MiscTabInEditor, OneTimesOversamplingIsExponentZeroBothWays)
     editor.loadHostState ([] (juce::XmlElement& state) { state.setAttribute ("oversamplingExponent", 0); });
     editor.tick();
     EXPECT_EQ (tab.oversamplingFactorBox.getText(), "1x");
-    EXPECT_EQ (tab.truePeakDeviationLabel.getText(),
-               MiscTab::deviationText (editor.processor->getMaxTruePeakError()));
+    EXPECT_EQ (tab.truePeakDeviationLabel.getText(), MiscTab::deviationText (editor.processor->getMaxTruePeakError()));
+}
+
+TEST_F (MiscTabInEditor, WithAutomaticOversamplingTheBoxShowsTheFactorChosenForTheRate)
+{
+    deliver();
+    ASSERT_TRUE (editor.processor->automaticOversampling);
+
+    const struct
+    {
+        double sampleRate;
+        const char* factor;
+    } rates[] = { { 44100.0, "4x" }, { 96000.0, "2x" }, { 192000.0, "1x" } };
+
+    for (const auto& r : rates)
+    {
+        SCOPED_TRACE (r.sampleRate);
+        editor.processor->prepareToPlay (r.sampleRate, 512);
+        editor.tick();
+        EXPECT_EQ (tab.oversamplingFactorBox.getText(), r.factor);
+        EXPECT_FALSE (tab.oversamplingFactorBox.isEnabled());
+        EXPECT_EQ (tab.sampleRateLabel.getText(), MiscTab::sampleRateText (r.sampleRate));
+    }
 }
 
 TEST_F (MiscTabInEditor, TruePeakOffAfterAStateLoadDisablesTheOversamplingControls)
@@ -265,9 +286,9 @@ TEST_F (MiscTabInEditor, TruePeakOffAfterAStateLoadDisablesTheOversamplingContro
     editor.loadHostState (
         [] (juce::XmlElement& state)
         {
-            state.setAttribute ("measureTruePeak", 0);
-            state.setAttribute ("automaticOversampling", 0);
-        });
+        state.setAttribute ("measureTruePeak", 0);
+        state.setAttribute ("automaticOversampling", 0);
+    });
     editor.tick();
     EXPECT_FALSE (tab.measureTruePeakButton.getToggleState());
     EXPECT_FALSE (tab.automaticOversamplingButton.isEnabled());

@@ -1,5 +1,5 @@
-#include "processor/SyncGroupTable.h"
 #include "settings/SyncTab.h"
+#include "processor/SyncGroupTable.h"
 #include "tests/settings/SettingsTabTestSupport.h"
 
 #include <gtest/gtest.h>
