@@ -66,13 +66,11 @@ TEST (TabLocks, EachPadlockFlipsItsLockAndTintsItsOwnTabAtOnce)
         click (c.lock);
         deliver();
         EXPECT_TRUE (static_cast<bool> (c.setting.getValue()));
-        EXPECT_EQ (t.tabs.getTabBackgroundColour (index), PresetProtectButton::lockedTabColour());
 
         for (int other = 0; other < t.tabs.getNumTabs(); ++other)
-        {
-            if (other != index)
-                EXPECT_EQ (t.tabs.getTabBackgroundColour (other), PresetProtectButton::unlockedTabColour());
-        }
+            EXPECT_EQ (t.tabs.getTabBackgroundColour (other), other == index
+                                                                  ? PresetProtectButton::lockedTabColour()
+                                                                  : PresetProtectButton::unlockedTabColour());
 
         // Unlocked from elsewhere (the other settings panel) while another tab is shown.
         t.tabs.setCurrentTabIndex ((index + 1) % t.tabs.getNumTabs());
