@@ -4,6 +4,8 @@
 #include "processor/InterfaceSize.h"
 #include "settings/TabControls.h"
 
+#include <array>
+
 namespace Settings
 {
 namespace
@@ -35,6 +37,17 @@ void setUpTextSlider (TextSlider& slider, double minimum, double maximum, double
     slider.setDefaultValue (emptyValue);
 }
 
+/** The six show/hide buttons of a group, each with its setting. */
+using MeasurementButtons = std::array<std::pair<ViewTab::MeasurementButton*, juce::Value*>, 6>;
+
+void bindMeasurementButtons (const MeasurementButtons& buttons, juce::Component& group)
+{
+    for (const auto& [button, setting] : buttons)
+    {
+        button->getToggleStateValue().referTo (*setting);
+        group.addAndMakeVisible (button);
+    }
+}
 } // namespace
 
 ViewTab::MeasurementButton::MeasurementButton (const juce::String& buttonText) : juce::TextButton (buttonText)
@@ -124,20 +137,16 @@ void ViewTab::setUpSliders (SettingsValues& values)
 
 void ViewTab::setUpHistoryGroup (SettingsValues& values, TabVariant variant)
 {
-    const std::pair<MeasurementButton*, juce::Value*> buttons[] = {
+    const MeasurementButtons buttons { {
         { &historyIntegrated, &values.showIntegratedLoudnessHistory },
         { &historyLoudnessRange, &values.showLoudnessRangeHistory },
         { &historyShortTerm, &values.showShortTermLoudnessHistory },
         { &historyMomentary, &values.showMomentaryLoudnessHistory },
         { &historyPsr, &values.showPsrHistory },
         { &historyTruePeak, &values.showTruePeakOverHistory },
-    };
+    } };
 
-    for (const auto& [button, setting] : buttons)
-    {
-        button->getToggleStateValue().referTo (*setting);
-        historyGroup.addAndMakeVisible (button);
-    }
+    bindMeasurementButtons (buttons, historyGroup);
 
     timeCaptionBox.addItem ("measurement duration", 1);
 
@@ -176,24 +185,20 @@ void ViewTab::setUpHistoryGroup (SettingsValues& values, TabVariant variant)
 
 void ViewTab::setUpBarsGroup (SettingsValues& values)
 {
-    const std::pair<MeasurementButton*, juce::Value*> buttons[] = {
+    const MeasurementButtons buttons { {
         { &barIntegrated, &values.showIntegratedLoudnessBar },
         { &barLoudnessRange, &values.showLoudnessRangeBar },
         { &barShortTerm, &values.showShortTermLoudnessBar },
         { &barMomentary, &values.showMomentaryLoudnessBar },
         { &barPsr, &values.showPsrBar },
         { &barPlr, &values.showPlrBar },
-    };
+    } };
 
     // The maximum and minimum numbers follow their bars' buttons.
     for (auto* button : { &barShortTerm, &barMomentary, &barPsr })
         button->getToggleStateValue().addListener (this);
 
-    for (const auto& [button, setting] : buttons)
-    {
-        button->getToggleStateValue().referTo (*setting);
-        barsGroup.addAndMakeVisible (button);
-    }
+    bindMeasurementButtons (buttons, barsGroup);
 
     bindToggle (truePeakButton, values.showTruePeak, barsGroup);
 

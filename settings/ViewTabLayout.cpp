@@ -114,7 +114,6 @@ void ViewTab::resized()
     interfaceSize.place (xl2, 18, 120, 95);
     globalGroup.setSize (g, interfaceSize.label.getBottom() + groupBottomMargin);
 
-    lockButton.setBounds (w - PresetProtectButton::rightInset, globalGroup.getBottom() + groupGap,
-                          PresetProtectButton::size, PresetProtectButton::size);
+    lockButton.placeInTab (w, globalGroup.getBottom() + groupGap);
 }
 } // namespace Settings

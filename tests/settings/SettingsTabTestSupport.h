@@ -12,6 +12,7 @@
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/support/ComponentImages.h"
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -136,6 +137,24 @@ inline juce::Image paintAndSave (juce::Component& tab, const juce::String& fileN
     tab.setLookAndFeel (nullptr);
     Vst2EditorHost::writePng (image, Vst2EditorHost::screenshotFile (fileName));
     return image;
+}
+
+/** Where a control should lie, in the tab's coordinates. */
+struct ExpectedBounds
+{
+    const char* name;
+    juce::Component& control;
+    juce::Rectangle<int> bounds;
+};
+
+/** Compares each control's bounds, taken into the tab's coordinates, with the expected ones. */
+inline void expectLaidOut (juce::Component& tab, std::initializer_list<ExpectedBounds> expected)
+{
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.name);
+        EXPECT_EQ (tab.getLocalArea (e.control.getParentComponent(), e.control.getBounds()), e.bounds);
+    }
 }
 
 /** Each control of a tab with the name a test reports it by. */

@@ -318,46 +318,33 @@ TEST_F (ViewTabTest, LaidOutAsBuilt)
     auto& t = open();
     t.setBounds (0, 0, ViewTab::builtWidth, ViewTab::builtHeight);
 
-    const auto onTab = [&t] (juce::Component& c) { return t.getLocalArea (c.getParentComponent(), c.getBounds()); };
-
-    const struct
-    {
-        const char* name;
-        juce::Component& control;
-        juce::Rectangle<int> bounds;
-    } cases[] = {
-        { "bar size", t.barSizeSlider, { 43, 6, 296, 40 } },
-        { "range", t.loudnessRangeSlider, { 17, 49, 337, 40 } },
-        { "section", t.adjustmentSectionSlider, { 33, 95, 288, 18 } },
-        { "history group", t.historyGroup, { 3, 116, 348, 112 } },
-        { "history TPeak", t.historyTruePeak, { 280, 134, 48, 24 } },
-        { "time caption", t.timeCaptionBox, { 58, 164, 270, 24 } },
-        { "time range", t.timeRangeBox, { 224, 194, 104, 24 } },
-        { "bars group", t.barsGroup, { 3, 231, 348, 232 } },
-        { "bar I", t.barIntegrated, { 28, 249, 28, 24 } },
-        { "bar PLR", t.barPlr, { 280, 249, 48, 24 } },
-        { "True Peak", t.truePeakButton, { 28, 279, 317, 24 } },
-        { "tolerance label", t.truePeakTolerance.label, { 44, 309, 140, 24 } },
-        { "tolerance", t.truePeakTolerance.value, { 190, 309, 100, 24 } },
-        { "PSR and PLR first", t.psrAndPlrFirstButton, { 28, 429, 317, 24 } },
-        { "integrated group", t.integratedGroup, { 3, 466, 348, 112 } },
-        { "integrated lower", t.integratedLowerTolerance.value, { 182, 544, 95, 24 } },
-        { "short-term group", t.shortTermGroup, { 3, 581, 348, 112 } },
-        { "relative scale label", t.relativeScale.label, { 6, 696, 170, 24 } },
-        { "relative scale", t.relativeScale.value, { 182, 696, 72, 24 } },
-        { "PSR and PLR group", t.psrPlrGroup, { 3, 723, 348, 198 } },
-        { "zero position", t.zeroPositionSlider, { 27, 741, 300, 25 } },
-        { "PLR low", t.plrLow.value, { 182, 887, 95, 24 } },
-        { "global group", t.globalGroup, { 3, 924, 348, 52 } },
-        { "interface size", t.interfaceSize.value, { 182, 942, 95, 24 } },
-        { "lock", t.lockButton, { 327, 979, 24, 24 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (onTab (c.control), c.bounds);
-    }
+    expectLaidOut (t, {
+                          { "bar size", t.barSizeSlider, { 43, 6, 296, 40 } },
+                          { "range", t.loudnessRangeSlider, { 17, 49, 337, 40 } },
+                          { "section", t.adjustmentSectionSlider, { 33, 95, 288, 18 } },
+                          { "history group", t.historyGroup, { 3, 116, 348, 112 } },
+                          { "history TPeak", t.historyTruePeak, { 280, 134, 48, 24 } },
+                          { "time caption", t.timeCaptionBox, { 58, 164, 270, 24 } },
+                          { "time range", t.timeRangeBox, { 224, 194, 104, 24 } },
+                          { "bars group", t.barsGroup, { 3, 231, 348, 232 } },
+                          { "bar I", t.barIntegrated, { 28, 249, 28, 24 } },
+                          { "bar PLR", t.barPlr, { 280, 249, 48, 24 } },
+                          { "True Peak", t.truePeakButton, { 28, 279, 317, 24 } },
+                          { "tolerance label", t.truePeakTolerance.label, { 44, 309, 140, 24 } },
+                          { "tolerance", t.truePeakTolerance.value, { 190, 309, 100, 24 } },
+                          { "PSR and PLR first", t.psrAndPlrFirstButton, { 28, 429, 317, 24 } },
+                          { "integrated group", t.integratedGroup, { 3, 466, 348, 112 } },
+                          { "integrated lower", t.integratedLowerTolerance.value, { 182, 544, 95, 24 } },
+                          { "short-term group", t.shortTermGroup, { 3, 581, 348, 112 } },
+                          { "relative scale label", t.relativeScale.label, { 6, 696, 170, 24 } },
+                          { "relative scale", t.relativeScale.value, { 182, 696, 72, 24 } },
+                          { "PSR and PLR group", t.psrPlrGroup, { 3, 723, 348, 198 } },
+                          { "zero position", t.zeroPositionSlider, { 27, 741, 300, 25 } },
+                          { "PLR low", t.plrLow.value, { 182, 887, 95, 24 } },
+                          { "global group", t.globalGroup, { 3, 924, 348, 52 } },
+                          { "interface size", t.interfaceSize.value, { 182, 942, 95, 24 } },
+                          { "lock", t.lockButton, { 327, 979, 24, 24 } },
+                      });
 
     EXPECT_LE (t.lockButton.getBottom(), ViewTab::builtHeight);
 }
