@@ -5,11 +5,17 @@ set(ORVELON_SETTINGS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DeletePresetDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FloatingToolWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MiscTab.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetProtectButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetSection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SavePresetDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsContent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsTabs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SyncTab.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewTab.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewTabHelpTexts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewTabLayout.cpp
 )
 
 # The About tab links the maker's name to this address; without one the name shows as plain text.
