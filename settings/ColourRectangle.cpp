@@ -1,7 +1,5 @@
 #include "settings/ColoursTab.h"
 
-namespace Settings
-{
 ColoursTab::ColourRectangle::ColourRectangle (bool alphaChannelIsEditable)
     : alphaChannelEditable (alphaChannelIsEditable)
 {
@@ -155,4 +153,3 @@ void ColoursTab::ColourRectangle::itemDropped (const SourceDetails& details)
     dragHighlight = false;
     repaint();
 }
-} // namespace Settings

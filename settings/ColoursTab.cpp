@@ -2,8 +2,6 @@
 
 #include "editor/TooltipWithComponents.h"
 
-namespace Settings
-{
 namespace
 {
 struct FixedRow
@@ -140,4 +138,3 @@ void ColoursTab::valueChanged (juce::Value& value)
     if (value.refersToSameSourceAs (lock))
         juce::ignoreUnused (value); // PRESET-LOCK-SLOT: tint the "Colours" tab
 }
-} // namespace Settings

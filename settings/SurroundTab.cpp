@@ -3,8 +3,6 @@
 #include "editor/TooltipWithComponents.h"
 #include "processor/TessaroAudioProcessor.h"
 
-namespace Settings
-{
 namespace
 {
 const juce::Colour oddRowColour { 0xffeeeeee };
@@ -510,4 +508,3 @@ void SurroundTab::resized()
     area.removeFromTop (3);
     table.setBounds (area);
 }
-} // namespace Settings

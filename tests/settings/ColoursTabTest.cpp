@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 using namespace SettingsTabTest;
-using Settings::ColoursTab;
 
 namespace
 {

@@ -8,7 +8,6 @@
 #include <cmath>
 
 using namespace SettingsTabTest;
-using Settings::SurroundTab;
 
 namespace
 {
