@@ -200,6 +200,11 @@ SurroundTab::SurroundTab (TessaroAudioProcessor& processorToUse, const SettingsV
 SurroundTab::~SurroundTab()
 {
     stopTimer();
+
+    // Closing the editor must not leave channels silenced with no button left to show it.
+    if (soloChannel >= 0)
+        processor.setMutedChannels ({});
+
     automaticToggle.removeListener (this);
     showIdleChannelsToggle.removeListener (this);
 }

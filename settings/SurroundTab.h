@@ -16,7 +16,7 @@ class TooltipWithComponents;
     thread), the loudness engine's weights (handed over through the engine's weight mailbox), the
     channel mutes (the processor's atomic mute mask) and the per-channel momentary loudness (the
     engine's published atomics). The two toggles and the lock are bound to SettingsValues.
-    A solo in force when the tab goes stays in force until a tab ends it. [message thread]
+    A solo this tab set ends when the tab goes (the editor closes). [message thread]
 */
 class SurroundTab : public juce::Component,
                     public juce::TableListBoxModel,

@@ -245,6 +245,17 @@ TEST_F (SurroundTabInEditor, SoloingChannelThreeOfSixMutesTheOthersUntilItIsSwit
     EXPECT_EQ (runTone (0.1, { 0, 1, 2, 3, 4, 5 }), std::vector<bool> (6, true));
 }
 
+TEST_F (SurroundTabInEditor, ClosingTheEditorEndsItsSolo)
+{
+    build();
+    setAutomatic (false);
+    clickSolo (3);
+    EXPECT_EQ (runTone (0.1, { 0, 1, 2, 3, 4, 5 }), (std::vector<bool> { false, false, false, true, false, false }));
+
+    tab.reset();
+    EXPECT_EQ (runTone (0.1, { 0, 1, 2, 3, 4, 5 }), std::vector<bool> (6, true));
+}
+
 TEST_F (SurroundTabInEditor, AChannelCountChangeTheAutomaticToggleOrAnUnlockedPresetEndTheSolo)
 {
     auto& t = build();
