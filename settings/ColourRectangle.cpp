@@ -1,5 +1,7 @@
 #include "settings/ColoursTab.h"
 
+namespace Settings
+{
 ColoursTab::ColourRectangle::ColourRectangle (bool alphaChannelIsEditable)
     : alphaChannelEditable (alphaChannelIsEditable)
 {
@@ -153,3 +155,4 @@ void ColoursTab::ColourRectangle::itemDropped (const SourceDetails& details)
     dragHighlight = false;
     repaint();
 }
+} // namespace Settings

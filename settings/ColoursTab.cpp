@@ -2,6 +2,8 @@
 
 #include "editor/TooltipWithComponents.h"
 
+namespace Settings
+{
 namespace
 {
 struct FixedRow
@@ -138,3 +140,4 @@ void ColoursTab::valueChanged (juce::Value& value)
     if (value.refersToSameSourceAs (lock))
         juce::ignoreUnused (value); // PRESET-LOCK-SLOT: tint the "Colours" tab
 }
+} // namespace Settings

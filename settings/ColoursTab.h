@@ -6,6 +6,8 @@
 
 class TooltipWithComponents;
 
+namespace Settings
+{
 /** The "Colours" tab of the settings panel: one row per colour setting, a square in that colour
     and the name of what it colours. A click on a square opens a colour selector beside it; a
     square dragged onto another copies its colour there. The squares edit the shared Values of
@@ -138,3 +140,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColoursTab)
 };
+} // namespace Settings

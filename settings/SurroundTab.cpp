@@ -3,6 +3,8 @@
 #include "editor/TooltipWithComponents.h"
 #include "processor/TessaroAudioProcessor.h"
 
+namespace Settings
+{
 namespace
 {
 const juce::Colour oddRowColour { 0xffeeeeee };
@@ -513,3 +515,4 @@ void SurroundTab::resized()
     area.removeFromTop (3);
     table.setBounds (area);
 }
+} // namespace Settings

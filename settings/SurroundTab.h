@@ -8,6 +8,8 @@
 class TessaroAudioProcessor;
 class TooltipWithComponents;
 
+namespace Settings
+{
 /** The "Surround" tab of the settings panel: a table with one row per channel (number, name,
     weight, solo, a live momentary-loudness bar), the toggle "Set names and weights
     automatically" above it, and "Show idle channels" and the padlock below it.
@@ -151,3 +153,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SurroundTab)
 };
+} // namespace Settings

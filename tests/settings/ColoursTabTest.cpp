@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace SettingsTabTest;
+using Settings::ColoursTab;
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 using namespace SettingsTabTest;
+using Settings::SurroundTab;
 
 namespace
 {
