@@ -86,8 +86,11 @@ ColoursTab::ColoursTab (const SettingsValues& values, juce::Component* callOutPa
 
     lock.addListener (this);
     lock.referTo (settings.lockColoursTab);
-    // PRESET-LOCK-SLOT: the padlock (PresetProtectButton) is bound to `lock` here.
-    juce::ignoreUnused (tooltip, helpLabels);
+    lockButton.getToggleStateValue().referTo (lock);
+    addAndMakeVisible (lockButton);
+    tooltip.setTooltipComponent (
+        &lockButton, addHelpTextLabel (helpLabels, "Preset load protection.\n\nIf engaged, the colours won't be "
+                                                   "changed\nwhen a preset is loaded."));
 
     setSize (width, heightFor (psrPairs));
 }
@@ -133,11 +136,16 @@ void ColoursTab::resized()
         rows[i]->rectangle.setBounds (rowGap, y, rowHeight, rowHeight);
         rows[i]->label.setBounds (rowGap + rowHeight, y, 250, rowHeight);
     }
+
+    // Level with the bottom of the last row ("Background").
+    const int lastRowBottom = rowTop (rows.size() - 1) + rowHeight;
+    lockButton.setBounds (getWidth() - PresetProtectButton::rightInset, lastRowBottom - PresetProtectButton::size,
+                          PresetProtectButton::size, PresetProtectButton::size);
 }
 
 void ColoursTab::valueChanged (juce::Value& value)
 {
     if (value.refersToSameSourceAs (lock))
-        juce::ignoreUnused (value); // PRESET-LOCK-SLOT: tint the "Colours" tab
+        lockButton.showLockOnTab ("Colours", value.getValue());
 }
 } // namespace Settings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/SettingsValues.h"
+#include "settings/PresetProtectButton.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -120,6 +121,7 @@ public:
     /** The row whose label reads `text`; -1 when none does. */
     int findRow (const juce::String& text) const;
     juce::Value& getLockValue() noexcept { return lock; }
+    PresetProtectButton& getLockButton() noexcept { return lockButton; }
 
 private:
     struct Row
@@ -136,6 +138,7 @@ private:
     /** Every row in display order: 24 fixed rows, the PSR pairs, 16 fixed rows. */
     juce::OwnedArray<Row> rows;
     SettingsValues settings;
+    PresetProtectButton lockButton;
     juce::Value lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColoursTab)

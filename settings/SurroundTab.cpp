@@ -189,14 +189,15 @@ SurroundTab::SurroundTab (TessaroAudioProcessor& processorToUse, const SettingsV
 
     lock.addListener (this);
     lock.referTo (settings.lockSurroundTab);
-    // PRESET-LOCK-SLOT: the padlock (PresetProtectButton) is bound to `lock` here.
+    lockButton.getToggleStateValue().referTo (lock);
+    addAndMakeVisible (lockButton);
 
     startTimerHz (20);
 
     tooltip.setTooltipComponent (&automaticToggle, addHelpTextLabel (helpLabels, automaticHelp));
     tooltip.setTooltipComponent (&table.getHeader(), addHelpTextLabel (helpLabels, tableHelp));
     tooltip.setTooltipComponent (&showIdleChannelsToggle, addHelpTextLabel (helpLabels, showIdleChannelsHelp));
-    juce::ignoreUnused (lockHelp); // PRESET-LOCK-SLOT: the padlock's help text
+    tooltip.setTooltipComponent (&lockButton, addHelpTextLabel (helpLabels, lockHelp));
 }
 
 SurroundTab::~SurroundTab()
@@ -473,7 +474,7 @@ void SurroundTab::valueChanged (juce::Value& value)
     }
     else if (value.refersToSameSourceAs (lock))
     {
-        // PRESET-LOCK-SLOT: tint the "Surround" tab
+        lockButton.showLockOnTab ("Surround", value.getValue());
     }
 }
 
@@ -508,7 +509,7 @@ void SurroundTab::resized()
     automaticToggle.setBounds (area.removeFromTop (30).reduced (3));
 
     auto bottom = area.removeFromBottom (30).reduced (3);
-    bottom.removeFromRight (24); // PRESET-LOCK-SLOT: the padlock
+    lockButton.setBounds (bottom.removeFromRight (PresetProtectButton::size));
     showIdleChannelsToggle.setBounds (bottom);
 
     area.reduce (3, 0);

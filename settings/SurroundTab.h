@@ -2,6 +2,7 @@
 
 #include "displays/LoudnessBar.h"
 #include "editor/SettingsValues.h"
+#include "settings/PresetProtectButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -124,6 +125,7 @@ public:
     juce::TableListBox& getTable() noexcept { return table; }
     int getNumChannelValues() const noexcept { return channelLoudnessValues.size(); }
     juce::Value& getLockValue() noexcept { return lock; }
+    PresetProtectButton& getLockButton() noexcept { return lockButton; }
 
 private:
     /** The row a cell component stands for (its component name), or -1 when that is no row of
@@ -146,6 +148,7 @@ private:
     bool lastAutomatic = true;
     bool lastShowIdleChannels = false;
     juce::ToggleButton showIdleChannelsToggle { "Show idle channels" };
+    PresetProtectButton lockButton;
     juce::Value lock;
     juce::Value barMinimum { -80.0 }, barMaximum { 0.0 };
     TooltipWithComponents& tooltip;

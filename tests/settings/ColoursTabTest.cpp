@@ -1,5 +1,4 @@
 #include "settings/ColoursTab.h"
-#include "editor/SettingsLookAndFeel.h"
 #include "support/ComponentImages.h"
 #include "tests/settings/SettingsTabTestSupport.h"
 
@@ -7,24 +6,18 @@
 
 using namespace SettingsTabTest;
 using Settings::ColoursTab;
+using Settings::PresetProtectButton;
 
 namespace
 {
 /** The editor's content with the Colours tab docked in it, as the settings panel places it. */
-class ColoursTabInEditor : public EditorFixture
+class ColoursTabInEditor : public EditorTabFixture
 {
 protected:
-    void SetUp() override
+    ColoursTabInEditor() : EditorTabFixture (ProcessorTest::twoChannels)
     {
-        open (ProcessorTest::twoChannels);
         tab = std::make_unique<ColoursTab> (settings(), content.get(), tooltip, helpLabels);
         content->addAndMakeVisible (*tab);
-    }
-
-    void TearDown() override
-    {
-        tab.reset();
-        EditorFixture::TearDown();
     }
 
     ColoursTab::ColourRectangle& square (const juce::String& label)
@@ -333,17 +326,39 @@ TEST_F (ColoursTabInEditor, ASelectorLeftOpenOutlivesItsTab)
 
 TEST_F (ColoursTabInEditor, PaintedAtItsDefaultSize)
 {
-    SettingsLookAndFeel look;
-    tab->setLookAndFeel (&look);
     tab->setTopLeftPosition (0, 0);
-    const auto image = ComponentImages::paint (*tab);
-    tab->setLookAndFeel (nullptr);
-    saveScreenshot (image.getClippedImage ({ 0, 0, 354, 1000 }), "ColoursTab-top");
-    saveScreenshot (image.getClippedImage ({ 0, 4161 - 700, 354, 700 }), "ColoursTab-bottom");
+    const auto image = paintAndSave (*tab, "ColoursTab");
+    const juce::Colour panel (127, 127, 127);
 
-    EXPECT_EQ (image.getPixelAt (18, 18), juce::Colour (0xffff0000)); // Integrated Loudness over
+    EXPECT_EQ (image.getPixelAt (18, 18), juce::Colour::fromString (processor->integratedLoudnessOverColour));
     EXPECT_EQ (image.getPixelAt (18, 4161 - 18), juce::Colour::fromString (processor->backgroundColour));
     // Every label is written beside its square.
-    EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 33, 3, 250, 30 }, juce::Colours::white), 50);
-    EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 33, 4161 - 33, 250, 30 }, juce::Colours::white), 50);
+    EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 33, 3, 250, 30 }, panel), 50);
+    EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 33, 4161 - 33, 250, 30 }, panel), 50);
+}
+
+TEST_F (ColoursTabInEditor, ThePadlockProtectsTheColoursAndTintsTheColoursTab)
+{
+    // Declared before the tabbed component, which lets go of them when it goes.
+    juce::Component viewTab;
+    juce::Viewport viewport;
+    juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
+    viewport.setViewedComponent (tab.get(), false);
+    tabs.addTab ("View", PresetProtectButton::unlockedTabColour(), &viewTab, false);
+    tabs.addTab ("Colours", PresetProtectButton::unlockedTabColour(), &viewport, false);
+    tabs.setSize (380, 600);
+    tabs.setCurrentTabIndex (1);
+
+    auto& lock = tab->getLockButton();
+    EXPECT_EQ (lock.getBounds(), juce::Rectangle<int> (354 - 27, 4158 - 24, 24, 24));
+
+    lock.triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return processor->lockColoursTab; }));
+    EXPECT_TRUE (static_cast<bool> (settings().lockColoursTab.getValue()));
+    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0xb6d3b622u);
+    EXPECT_EQ (tabs.getTabBackgroundColour (0), PresetProtectButton::unlockedTabColour());
+
+    lock.triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return ! processor->lockColoursTab; }));
+    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0x4cffffffu);
 }

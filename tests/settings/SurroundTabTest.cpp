@@ -1,5 +1,4 @@
 #include "settings/SurroundTab.h"
-#include "editor/SettingsLookAndFeel.h"
 #include "support/ComponentImages.h"
 #include "tests/settings/SettingsTabTestSupport.h"
 
@@ -8,22 +7,17 @@
 #include <cmath>
 
 using namespace SettingsTabTest;
+using Settings::PresetProtectButton;
 using Settings::SurroundTab;
 
 namespace
 {
 /** A six-channel instance with the Surround tab built from its editor's settings. The tab's
     timer is stopped; the tests tick it. */
-class SurroundTabInEditor : public EditorFixture
+class SurroundTabInEditor : public EditorTabFixture
 {
 protected:
-    void SetUp() override { open (ProcessorTest::sixChannels); }
-
-    void TearDown() override
-    {
-        tab.reset();
-        EditorFixture::TearDown();
-    }
+    SurroundTabInEditor() : EditorTabFixture (ProcessorTest::sixChannels) {}
 
     /** Tall enough to show all 64 rows, so every row has its cell components. */
     SurroundTab& build (int height = 64 * 22 + 100)
@@ -404,15 +398,36 @@ TEST_F (SurroundTabInEditor, PaintedAtItsDefaultSize)
     t.timerCallback();
     t.resized();
 
-    SettingsLookAndFeel look;
-    t.setLookAndFeel (&look);
-    const auto image = ComponentImages::paint (t);
-    t.setLookAndFeel (nullptr);
-    saveScreenshot (image, "SurroundTab");
+    const auto image = paintAndSave (t, "SurroundTab");
 
     EXPECT_EQ (t.getAutomaticToggle().getBounds(), juce::Rectangle<int> (3, 3, 348, 24));
     EXPECT_EQ (t.getShowIdleChannelsToggle().getBounds(), juce::Rectangle<int> (3, 273, 324, 24));
     EXPECT_EQ (t.getTable().getBounds(), juce::Rectangle<int> (3, 33, 348, 237));
     // The rows are drawn: channel numbers and the bars of the sounding channels.
-    EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 3, 33, 348, 150 }, juce::Colours::white), 1000);
+    EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 3, 33, 348, 150 }, juce::Colours::lightgrey), 1000);
+}
+
+TEST_F (SurroundTabInEditor, ThePadlockProtectsTheSurroundSettingsAndTintsTheSurroundTab)
+{
+    auto& t = build (300);
+    juce::Component coloursTab;
+    juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
+    tabs.addTab ("Colours", PresetProtectButton::unlockedTabColour(), &coloursTab, false);
+    tabs.addTab ("Surround", PresetProtectButton::unlockedTabColour(), &t, false);
+    tabs.setSize (380, 330);
+    tabs.setCurrentTabIndex (1);
+    t.setSize (354, 300);
+
+    auto& lock = t.getLockButton();
+    EXPECT_EQ (lock.getBounds(), juce::Rectangle<int> (354 - 27, 273, 24, 24));
+
+    lock.triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return processor->lockSurroundTab; }));
+    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0xb6d3b622u);
+    EXPECT_EQ (tabs.getTabBackgroundColour (0), PresetProtectButton::unlockedTabColour());
+
+    lock.triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return ! processor->lockSurroundTab; }));
+    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0x4cffffffu);
+    tabs.clearTabs();
 }
