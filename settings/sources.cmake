@@ -2,6 +2,8 @@
 set(ORVELON_SETTINGS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AboutTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CantSaveDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ColourRectangle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ColoursTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeletePresetDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FloatingToolWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageDialog.cpp
@@ -12,6 +14,7 @@ set(ORVELON_SETTINGS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SettingsContent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsTabs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SurroundTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SyncTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewTabHelpTexts.cpp

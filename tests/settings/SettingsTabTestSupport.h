@@ -157,6 +157,46 @@ inline void expectLaidOut (juce::Component& tab, std::initializer_list<ExpectedB
     }
 }
 
+/** Runs the message loop until `condition` holds or 5 s have passed; returns the condition. */
+inline bool waitFor (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+/** A mouse-up in the middle of the component, after a press there (a click) or 8 px to the
+    left (a drag). */
+inline juce::MouseEvent mouseUpEvent (juce::Component& c, bool moved)
+{
+    const auto position = c.getLocalBounds().getCentre().toFloat();
+    return SyntheticMouse::event (c, position, moved ? position.translated (-8.0f, 0.0f) : position);
+}
+
+/** A tab built in a test from the bundle of a real editor content, with the help machinery the
+    tab registers its help texts with. */
+class EditorTabFixture : public ::testing::Test
+{
+protected:
+    explicit EditorTabFixture (const ProcessorTest::Build& build) : editor (build) {}
+
+    SettingsValues& settings() { return editor.values(); }
+
+    EditorBeside editor;
+    std::unique_ptr<TessaroAudioProcessor>& processor = editor.processor;
+    std::unique_ptr<GuiContainer>& content = editor.content;
+    juce::OwnedArray<juce::Label>& helpLabels = editor.helpLabels;
+    TooltipWithComponents tooltip { nullptr };
+};
+
 /** Each control of a tab with the name a test reports it by. */
 struct NamedControl
 {
