@@ -2,6 +2,11 @@
 
 #include "editor/SettingsValues.h"
 #include "settings/AboutTab.h"
+#include "settings/ColoursTab.h"
+#include "settings/MiscTab.h"
+#include "settings/SurroundTab.h"
+#include "settings/SyncTab.h"
+#include "settings/ViewTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,34 +19,35 @@ namespace Settings
 {
 /** The tabs of the settings content: View, Colours, Surround, Sync, Misc and About (the program
     has no Sync tab). A tab whose settings are locked against preset loading is tinted, from the
-    start and whenever its lock setting changes, so the user sees which settings a preset leaves
-    alone. Every tab but Surround scrolls in a viewport. [message thread] */
-class SettingsTabs : public juce::TabbedComponent, public juce::Value::Listener
+    start and whenever its lock changes, wherever it was changed: a tab that was never shown is
+    out of the component tree, so its own padlock cannot reach its tab button then. Every tab but
+    Surround scrolls in a viewport. [message thread] */
+class SettingsTabs : public juce::TabbedComponent, private juce::Value::Listener
 {
 public:
-    static juce::Colour lockedTabColour() noexcept { return juce::Colour (0xb6d3b622); }
-    static juce::Colour unlockedTabColour() noexcept { return juce::Colours::white.withAlpha (0.3f); }
-
     /** parentOrNull: the component the colour selectors open over (the editor content when
         docked, none in the floating window). */
     SettingsTabs (SettingsValues& values, juce::Component* parentOrNull, TessaroAudioProcessor& processor,
                   TooltipWithComponents& tooltip, juce::OwnedArray<juce::Label>& helpLabels);
     ~SettingsTabs() override;
 
-    /** A lock setting changed: its tab takes the matching tint. */
-    void valueChanged (juce::Value& value) override;
-
     /** Index of the tab of that name; -1 when there is none. */
-    int indexOfTab (const juce::String& name) const;
+    int indexOfTab (const juce::String& name) const { return getTabNames().indexOf (name); }
 
+    ViewTab& getViewTab() noexcept { return *viewTab; }
+    ColoursTab& getColoursTab() noexcept { return *coloursTab; }
+    /** Null in the program, which has no Sync tab. */
+    SyncTab* getSyncTab() noexcept { return syncTab.get(); }
+    SurroundTab& getSurroundTab() noexcept { return *surroundTab; }
+    MiscTab& getMiscTab() noexcept { return *miscTab; }
     AboutTab& getAboutTab() noexcept { return *aboutTab; }
 
 private:
-    /** Adds the tab at the end, in a viewport unless `direct`, tinted by `lock` (none: never). */
-    void addSettingsTab (const juce::String& name, juce::Component& content, bool direct, juce::Value* lock);
-    void tint (const juce::String& name, bool locked);
+    /** Adds the tab at the end, in a viewport unless `direct`, tinted while its lock (if any) is on. */
+    void addSettingsTab (const juce::String& name, juce::Component& content, bool direct, const juce::Value* lock);
+    void valueChanged (juce::Value& value) override;
 
-    /** Each tab's name and the lock setting it follows. */
+    /** A lockable tab's name and its lock setting. */
     struct Lock
     {
         juce::String tabName;
@@ -49,6 +55,11 @@ private:
     };
     juce::OwnedArray<Lock> locks;
 
+    std::unique_ptr<ViewTab> viewTab;
+    std::unique_ptr<ColoursTab> coloursTab;
+    std::unique_ptr<SyncTab> syncTab;
+    std::unique_ptr<SurroundTab> surroundTab;
+    std::unique_ptr<MiscTab> miscTab;
     std::unique_ptr<AboutTab> aboutTab;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsTabs)

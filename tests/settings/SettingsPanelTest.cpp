@@ -180,13 +180,53 @@ TEST_F (SettingsPanelTest, TheBannerLowersTheDrawerAndTheLayoutKeepsItsHeight)
 
 TEST_F (SettingsPanelTest, TabsInTheirOrderAndLockedTabsTinted)
 {
-    auto& tabs = open().getSettingsPanel().getDockedContent().getTabs();
-    const auto names = tabs.getTabNames();
-    EXPECT_EQ (names[names.size() - 1], "About");
-    EXPECT_FALSE (names.contains ("Sync") && processor->isStandaloneBuild());
+    // A lock set before the panel exists shows from the start.
+    processor->lockColoursTab = true;
+    auto& c = open();
+    auto& tabs = c.getSettingsPanel().getDockedContent().getTabs();
+    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "View", "Colours", "Surround", "Sync", "Misc", "About" }));
+    EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
 
-    for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ (tabs.getTabBackgroundColour (i), Settings::SettingsTabs::unlockedTabColour()) << names[i];
+    const auto locked = Settings::PresetProtectButton::lockedTabColour();
+    const auto unlocked = Settings::PresetProtectButton::unlockedTabColour();
+    const auto expectTints = [&] (std::initializer_list<juce::Colour> colours)
+    {
+        int i = 0;
+        for (const auto& colour : colours)
+        {
+            EXPECT_EQ (tabs.getTabBackgroundColour (i), colour) << tabs.getTabNames()[i];
+            ++i;
+        }
+    };
+
+    expectTints ({ unlocked, locked, unlocked, unlocked, unlocked, unlocked });
+
+    // A lock changed anywhere (here: the processor, through the editor's mirror) tints exactly its tab.
+    processor->lockMiscTab = true;
+    processor->lockColoursTab = false;
+    settle();
+    expectTints ({ unlocked, unlocked, unlocked, unlocked, locked, unlocked });
+
+    // The Surround tab is shown directly, the others scroll in viewports.
+    EXPECT_EQ (tabs.getTabContentComponent (2), &tabs.getSurroundTab());
+    EXPECT_NE (dynamic_cast<juce::Viewport*> (tabs.getTabContentComponent (0)), nullptr);
+    EXPECT_NE (dynamic_cast<juce::Viewport*> (tabs.getTabContentComponent (5)), nullptr);
+}
+
+TEST (SettingsTabsInTheProgram, HaveNoSyncTab)
+{
+    XvfbDisplay::shared(); // as in the fixture above
+    PresetTest::ScopedTemporaryHome home;
+    auto processor = ProcessorTest::makeProcessor (ProcessorTest::standalone);
+    {
+        GuiContainer content (*processor);
+        content.stopTimer();
+        auto& tabs = content.getSettingsPanel().getDockedContent().getTabs();
+        EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "View", "Colours", "Surround", "Misc", "About" }));
+        EXPECT_EQ (tabs.getSyncTab(), nullptr);
+    }
+    processor.reset();
+    SyncGroupTable::getInstance().presetsChanged = false;
 }
 
 TEST_F (FloatingSettingsTest, DetachFloatsTheSettingsAndEscapeDocksTheDrawerCollapsed)
