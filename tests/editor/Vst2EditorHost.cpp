@@ -87,6 +87,11 @@ bool EditorWindow::idleUntil (const std::function<bool()>& condition, std::chron
 
 juce::Image EditorWindow::capture()
 {
+    return captureWindow (display, window, width, height);
+}
+
+juce::Image captureWindow (XvfbDisplay& display, unsigned long window, int width, int height)
+{
     const auto pixels = display.capture (window, width, height);
     juce::Image image (juce::Image::RGB, std::max (pixels.width, 1), std::max (pixels.height, 1), true);
 

@@ -52,6 +52,9 @@ private:
     unsigned long window = 0;
 };
 
+/** What the display shows of the window, width x height from its top left corner. */
+juce::Image captureWindow (XvfbDisplay& display, unsigned long window, int width, int height);
+
 /** Number of pixels whose colour differs between the two images within the area. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
 
