@@ -36,17 +36,8 @@ class Vst2SettingsPanel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (anyPluginLoadedAlready() && ! XvfbDisplay::sharedIsOpen())
-            GTEST_SKIP() << "a plug-in was loaded before this test's display existed; run this test on its own";
-
-        display = &XvfbDisplay::sharedPrivate();
-
-        if (! display->isAvailable())
-            GTEST_SKIP() << display->getError();
-
-        if (! display->startedOwnServer())
-            GTEST_SKIP()
-                << "synthetic input goes only to a private Xvfb, and this process uses the display in $DISPLAY";
+        if (const auto problem = openPrivateDisplayForInput (display); ! problem.empty())
+            GTEST_SKIP() << problem;
 
         ASSERT_TRUE (display->canFakeInput()) << "Xvfb without the XTEST extension";
 
@@ -92,15 +83,14 @@ protected:
         SyncGroupTable::getInstance().presetsChanged = false;
     }
 
-    juce::Point<int> toWindow (juce::Point<int> p) const
+    juce::Point<int> toWindow (juce::Point<int> contentPoint) const
     {
-        return { juce::roundToInt (static_cast<float> (p.x) * scale),
-                 juce::roundToInt (static_cast<float> (p.y) * scale) };
+        return Vst2EditorHost::toWindow (contentPoint, scale);
     }
 
-    juce::Rectangle<int> toWindow (juce::Rectangle<int> area) const
+    juce::Rectangle<int> toWindow (juce::Rectangle<int> contentArea) const
     {
-        return area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+        return Vst2EditorHost::toWindow (contentArea, scale);
     }
 
     void click (juce::Point<int> contentPoint)

@@ -5,6 +5,7 @@
 #include "settings/DeletePresetDialog.h"
 #include "settings/SavePresetDialog.h"
 #include "support/ComponentImages.h"
+#include "tests/editor/Vst2EditorHost.h"
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
@@ -83,6 +84,7 @@ TEST_F (PresetDialogs, SaveDialogOnAFactoryPresetOffersItsNameButNoReplace)
     EXPECT_EQ (box.startupButton.getY(), box.replaceButton.getBottom() + 10);
     EXPECT_EQ (box.cancelButton.getRight(), 400 - 24);
     EXPECT_EQ (box.cancelButton.getY(), box.startupButton.getY());
+    Vst2EditorHost::writePng (paint (dialog), Vst2EditorHost::screenshotFile ("Orvelon-save-preset-dialog.png"));
 
     // "Create new preset" saves a user preset of the factory preset's name and hides the dialog.
     const int before = numberOfUserPresets();
@@ -197,6 +199,7 @@ TEST_F (PresetDialogs, DeleteDialogNamesThePresetAndDeletesOnlyWhenConfirmed)
     EXPECT_EQ (box.message.getBounds(), juce::Rectangle<int> (24, 44, 402, 96 - 34 - 20));
 
     const auto image = paint (dialog);
+    Vst2EditorHost::writePng (image, Vst2EditorHost::screenshotFile ("Orvelon-delete-preset-dialog.png"));
     EXPECT_TRUE (near (image.getPixelAt (312 + 3, 162 + 3), juce::Colours::darkred));
     EXPECT_GT (pixelsDifferingFrom (image, box.message.getBounds() + box.getPosition(), juce::Colours::darkred), 50);
 

@@ -5,6 +5,7 @@
 #include "support/ComponentImages.h"
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
+#include "tests/settings/SettingsTabTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -242,13 +243,7 @@ TEST_F (SettingsContentTest, AboutTabNamesProductVersionAndMakerAndAsksForTheNot
         values.showTrademarkNotice = false;
     }
 
-    // Drawn on the panel's grey, as the tab shows it.
-    juce::Image image (juce::Image::ARGB, about.getWidth(), about.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (127, 127, 127));
-        about.paintEntireComponent (g, false);
-    }
+    const auto image = SettingsTabTest::paintAndSave (about, "Orvelon-about-tab.png");
     EXPECT_GT (pixelsDifferingFrom (image, about.versionLabel.getBounds(), juce::Colour (127, 127, 127)), 50);
     EXPECT_GT (pixelsDifferingFrom (image, about.makerName.getBounds(), juce::Colour (127, 127, 127)), 20);
     EXPECT_GT (pixelsDifferingFrom (image, about.noticeButton.getBounds(), juce::Colour (127, 127, 127)), 50);
