@@ -41,20 +41,12 @@ protected:
 
         ASSERT_TRUE (display->canFakeInput()) << "Xvfb without the XTEST extension";
 
-        host = std::make_unique<Vst2TestHost> (ORVELON_PLUGIN_2CH);
-        ASSERT_TRUE (host->isLoaded()) << host->getError();
-        startPlugin (*host);
-        editor = std::make_unique<EditorWindow> (*host, *display);
-        ASSERT_TRUE (editor->opened);
-        scale = static_cast<float> (editor->width) / static_cast<float> (GuiContainerLayout::Input().width);
-
         // The same editor content in this process, for the places of the drawer's controls: its
         // drawer lies collapsed, 380 px left of where the user's slides to.
         processor = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
         content = std::make_unique<GuiContainer> (*processor);
         content->stopTimer();
-        content->setSize (GuiContainerLayout::Input().width,
-                          editor->height * GuiContainerLayout::Input().width / editor->width);
+        content->setSize (GuiContainerLayout::Input().width, GuiContainerLayout::Input().height);
         auto& panel = content->getSettingsPanel();
         const auto expanded = juce::Point<int> (SettingsPanel::contentWidth, 0);
         tab = panel.getBounds()
@@ -66,11 +58,28 @@ protected:
             content->getLocalArea (&view.adjustmentSectionSlider, view.adjustmentSectionSlider.getLocalBounds())
             + expanded;
         layout = GuiContainerLayout::compute (GuiContainerLayout::Input());
-
-        editor->idleFor (500ms);
     }
 
     void TearDown() override
+    {
+        closePlugin();
+        content.reset();
+        processor.reset();
+        SyncGroupTable::getInstance().presetsChanged = false;
+    }
+
+    void openPlugin (const char* path)
+    {
+        host = std::make_unique<Vst2TestHost> (path);
+        ASSERT_TRUE (host->isLoaded()) << host->getError();
+        startPlugin (*host);
+        editor = std::make_unique<EditorWindow> (*host, *display);
+        ASSERT_TRUE (editor->opened);
+        scale = static_cast<float> (editor->width) / static_cast<float> (GuiContainerLayout::Input().width);
+        editor->idleFor (500ms);
+    }
+
+    void closePlugin()
     {
         editor.reset();
 
@@ -78,9 +87,6 @@ protected:
             stopPlugin (*host);
 
         host.reset();
-        content.reset();
-        processor.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
     }
 
     juce::Point<int> toWindow (juce::Point<int> contentPoint) const
@@ -106,6 +112,9 @@ protected:
         const auto rest = toWindow (juce::Point<int> (600, layout.adjustmentSection.getBottom() + 15));
         display->movePointerTo (editor->getWindow(), rest.x, rest.y);
     }
+
+    /** Slides the open editor's drawer out, uses it, floats it and docks it again. */
+    void useDrawer (const juce::String& name);
 
     /** Whether the drawer stands out: its left edge, left of the tabs, shows the panel's grey. */
     bool drawerOut()
@@ -144,6 +153,20 @@ protected:
 
 TEST_F (Vst2SettingsPanel, TheWrenchSlidesTheDrawerOutItsSwitchesWorkAndItFloatsAndDocks)
 {
+    for (const auto& build : Vst2PluginPaths::builds)
+    {
+        SCOPED_TRACE (build.name);
+        openPlugin (build.path);
+        useDrawer (juce::String (build.name).replaceCharacter (' ', '-'));
+        closePlugin();
+
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+void Vst2SettingsPanel::useDrawer (const juce::String& name)
+{
     ASSERT_FALSE (drawerOut());
 
     // The tab slides the drawer out; the View tab is the one shown.
@@ -151,7 +174,7 @@ TEST_F (Vst2SettingsPanel, TheWrenchSlidesTheDrawerOutItsSwitchesWorkAndItFloats
     ASSERT_TRUE (editor->idleUntil ([&] { return drawerOut(); }, 5s)) << "the drawer did not slide out";
     ASSERT_TRUE (steady ({ 0, 50, 420, 300 }));
     const auto open = editor->capture();
-    writePng (open, screenshotFile ("Orvelon-settings-drawer.png"));
+    writePng (open, screenshotFile (name + "-settings-drawer.png"));
 
     // A click at the narrow end of its adjustment-section slider narrows the section in the editor.
     const auto sectionBefore = editor->capture();
@@ -177,7 +200,7 @@ TEST_F (Vst2SettingsPanel, TheWrenchSlidesTheDrawerOutItsSwitchesWorkAndItFloats
     editor->idleFor (300ms);
     ASSERT_TRUE (display->getWindowGeometry (window, x, y, width, height));
     EXPECT_EQ (width, 380);
-    writePng (captureWindow (*display, window, width, height), screenshotFile ("Orvelon-settings-window.png"));
+    writePng (captureWindow (*display, window, width, height), screenshotFile (name + "-settings-window.png"));
 
     // Escape in it docks the drawer again, collapsed: only the tab shows.
     display->pressEscapeIn (window);
