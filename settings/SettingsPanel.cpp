@@ -264,7 +264,9 @@ void SettingsPanel::valueChanged (juce::Value& value)
         return;
     }
 
-    // Docked again: at once, collapsed.
+    // Docked again: at once, collapsed. A window still open (the setting came from a host state,
+    // not from closing the window) goes, so the settings never show twice.
+    floatingWindow.reset();
     juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
     setCollapsedPosition (collapsedX, getY());
     expanded = false;

@@ -271,6 +271,28 @@ TEST_F (FloatingSettingsTest, DetachFloatsTheSettingsAndEscapeDocksTheDrawerColl
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (-380, 50, 407, 455 - 50 - 61));
 }
 
+TEST_F (FloatingSettingsTest, AHostStateThatDocksTheSettingsClosesTheWindow)
+{
+    auto& c = open();
+    auto& panel = c.getSettingsPanel();
+    panel.getDetachButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getFloatingWindow() != nullptr; }));
+    settle();
+
+    processor->showFloatingSettingsWindow = false; // as a state the host loads sets it
+    settle();
+
+    EXPECT_EQ (panel.getFloatingWindow(), nullptr);
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (-380, 50, 407, 455 - 50 - 61));
+
+    // And a state that floats them opens the window again.
+    processor->showFloatingSettingsWindow = true;
+    settle();
+    EXPECT_NE (panel.getFloatingWindow(), nullptr);
+    EXPECT_FALSE (panel.isVisible());
+}
+
 TEST_F (FloatingSettingsTest, ClosingTheEditorKeepsTheWindowForTheNextOneWhereItWas)
 {
     {
