@@ -294,7 +294,7 @@ juce::Component* SurroundTab::refreshComponentForCell (int row, int columnId, bo
         // measures with from its next block.
         auto& weights = isAutomatic() ? processor.automaticChannelWeights : processor.manualChannelWeights;
         growTo (weights, row + 1, 1.0);
-        processor.getLoudnessMeasurement().setChannelWeights (weights);
+        handWeightsToEngine (weights);
         // Asynchronous, so in manual mode comboBoxChanged writes the item's exact weight back.
         box->setSelectedId (weightItemFor (weights[static_cast<size_t> (row)]), juce::sendNotificationAsync);
         return box;
@@ -383,7 +383,7 @@ void SurroundTab::comboBoxChanged (juce::ComboBox* box)
     auto& weights = processor.manualChannelWeights;
     growTo (weights, row + 1, 1.0);
     weights[static_cast<size_t> (row)] = weightOfItem (box->getSelectedId());
-    processor.getLoudnessMeasurement().setChannelWeights (weights);
+    handWeightsToEngine (weights);
 }
 
 void SurroundTab::buttonStateChanged (juce::Button* button)
@@ -476,6 +476,14 @@ void SurroundTab::valueChanged (juce::Value& value)
     {
         lockButton.showLockOnTab ("Surround", value.getValue());
     }
+}
+
+void SurroundTab::handWeightsToEngine (const std::vector<double>& weights)
+{
+    // The table rebuilds its rows when the analysed file brings another channel count: the
+    // instance's weights must not reach the engine in the middle of the file's measurement.
+    if (! processor.offlineAnalysisRunning.load())
+        processor.getLoudnessMeasurement().setChannelWeights (weights);
 }
 
 void SurroundTab::timerCallback()
