@@ -107,6 +107,8 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
         // on and clears it, which the mirror shows.
         { "openAudioSettings", &settings.openAudioSettings, [&proc] { return juce::var (proc.openAudioSettings); },
           [&proc] (const juce::var& v) { proc.openAudioSettings = static_cast<bool> (v); } },
+        { "showCantSaveDialog", &showCantSaveDialog, [&proc] { return juce::var (proc.cantSavePreset); },
+          [&proc] (const juce::var& v) { proc.cantSavePreset = static_cast<bool> (v); } },
     };
 
     // The table's settings, limited to the ranges the stored state allows.
@@ -389,9 +391,24 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     reportButton.addListener (this);
     addAndMakeVisible (reportButton);
 
+    // 11: the settings drawer, collapsed at the left edge; while the settings float it stays
+    // hidden (the panel has opened the window).
+    settingsPanel = std::make_unique<SettingsPanel> (processor, *this, settings, tooltip, helpLabels);
+    addAndMakeVisible (*settingsPanel);
+    settingsPanel->setCollapsedPosition (-settingsPanel->getCollapsibleWidth(), GuiContainerLayout::settingsPanelTop);
+
+    if (static_cast<bool> (settings.showFloatingSettingsWindow.getValue()))
+    {
+        settingsPanel->setExpanded (true);
+        settingsPanel->setVisible (false);
+    }
+
     // 12: the dialogs, hidden until used (the analysis dialog shows itself while one runs).
     addChildComponent (reportWriterDialog);
     addChildComponent (offlineAnalysisDialog);
+    addChildComponent (savePresetDialog);
+    addChildComponent (deletePresetDialog);
+    addChildComponent (cantSaveDialog);
     addChildComponent (messageDialog);
     messageDialog.setAlwaysOnTop (true);
 

@@ -27,7 +27,11 @@
 #include "offline/OfflineAnalysisDialog.h"
 #include "offline/ReportWriterDialog.h"
 #include "processor/ParameterGestures.h"
+#include "settings/CantSaveDialog.h"
+#include "settings/DeletePresetDialog.h"
 #include "settings/MessageDialog.h"
+#include "settings/SavePresetDialog.h"
+#include "settings/SettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,7 +54,8 @@ class TessaroAudioProcessor;
 
     An audio file chosen with the "file" button or dropped on the editor is analysed offline;
     the "list" button slides the history table in and out, the "report" button writes it to a
-    file. The settings panel has its place in the layout; until it is built nothing opens it.
+    file. The settings drawer at the left edge (or its floating window) edits every setting
+    through the same Values.
     [message thread]
 */
 class GuiContainer : public juce::Component,
@@ -161,6 +166,10 @@ public:
     juce::TextButton& getListButton() noexcept { return listButton; }
     juce::TextButton& getReportButton() noexcept { return reportButton; }
     MessageDialog& getMessageDialog() noexcept { return messageDialog; }
+    SavePresetDialog& getSavePresetDialog() noexcept { return savePresetDialog; }
+    DeletePresetDialog& getDeletePresetDialog() noexcept { return deletePresetDialog; }
+    CantSaveDialog& getCantSaveDialog() noexcept { return cantSaveDialog; }
+    SettingsPanel& getSettingsPanel() noexcept { return *settingsPanel; }
 
 private:
     void registerHelpTexts();
@@ -189,6 +198,10 @@ private:
     /** Range, default, texts and unit of the target field for an adjustment type. */
     void configureTargetSlider (int adjustmentTypeIndex);
     void showTrademarkNotice();
+    /** Names the preset file the processor failed to write or delete and shows the dialog. */
+    void showCantSaveNotice();
+    /** The docked panel's top edge follows the banner; the layout gives it its height. */
+    void moveSettingsPanelTo (int top);
     /** The fader's gain as a new undo step, unless the history stands at that gain already. */
     void addFaderGainToHistory();
     GuiContainerLayout::Input layoutInput() const;
@@ -225,6 +238,8 @@ private:
     juce::Value truePeakLimit { juce::var (-1.0) };
     juce::Value showTooltip;
     juce::Value showMousePositionInfo;
+    /** Mirrors the processor's cantSavePreset: true shows the can't-save dialog, which clears it. */
+    juce::Value showCantSaveDialog { juce::var (false) };
     std::vector<SettingsValueLinks::Link> editorLinks;
     /** What each link (settingLinks, then editorLinks) last copied from the processor. */
     std::vector<juce::var> mirroredSettings;
@@ -289,6 +304,8 @@ private:
     LoudnessHistoryMulticolour integratedHistory;
     PsrHistory psrHistory;
     FileNameBanner fileNameBanner;
+    /** Built after the displays, so it lies over them; the dialogs lie over it. */
+    std::unique_ptr<SettingsPanel> settingsPanel;
     juce::Label truePeakCaptionLabel, truePeakValueLabel;
     AdjustmentComponent adjustmentComponent { settings.showSyncInMainWindow, resetAndPauseInAdjustmentSection };
     juce::Value adjustmentTargetDragging { juce::var (false) };
@@ -322,6 +339,9 @@ private:
     MessageDialog messageDialog;
     ReportWriterDialog reportWriterDialog;
     OfflineAnalysisDialog offlineAnalysisDialog;
+    SavePresetDialog savePresetDialog { processor, settings.showSavePresetDialog };
+    DeletePresetDialog deletePresetDialog { processor, settings.showDeletePresetDialog };
+    CantSaveDialog cantSaveDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuiContainer)
 };

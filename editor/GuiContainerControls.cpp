@@ -70,10 +70,28 @@ void GuiContainer::valueChanged (juce::Value& value)
             value = false;
         }
     }
+    else if (value.refersToSameSourceAs (showCantSaveDialog))
+    {
+        // The processor raised the flag: the notice clears it again through this same link.
+        settingChanged (value);
+
+        if (static_cast<bool> (value.getValue()))
+        {
+            showCantSaveNotice();
+            value = false;
+        }
+    }
     else
     {
         settingChanged (value);
     }
+}
+
+void GuiContainer::showCantSaveNotice()
+{
+    cantSaveDialog.setFilePath (processor.cantSavePresetPath);
+    cantSaveDialog.setVisible (true);
+    updateLayout();
 }
 
 void GuiContainer::addFaderGainToHistory()
@@ -171,6 +189,10 @@ void GuiContainer::applyReactions (unsigned reactions)
 
     if ((reactions & Changes::slideListViewer) != 0)
         slideListViewer();
+
+    if ((reactions & Changes::dockedSettingsPanel) != 0 && settingsPanel != nullptr
+        && ! static_cast<bool> (settings.showFloatingSettingsWindow.getValue()))
+        updateLayout();
 }
 
 void GuiContainer::adjustmentTypeChanged()

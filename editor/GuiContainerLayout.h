@@ -26,6 +26,9 @@ inline constexpr int bottomButtonRowEnd = 237;
 /** The adjustment section is open above this width. */
 inline constexpr int closedSectionWidth = 19;
 inline constexpr int settingsPanelBottomGap = 61;
+/** The docked settings panel's top edge; lower while the file-name banner is shown. */
+inline constexpr int settingsPanelTop = 50;
+inline constexpr int settingsPanelTopBelowBanner = settingsPanelTop + fileNameBannerHeight;
 
 struct Input
 {
@@ -76,7 +79,7 @@ struct Input
     int numberOfChannels = 1;
 
     bool settingsPanelExists = false;
-    int settingsPanelTop = 50;
+    int settingsPanelTop = GuiContainerLayout::settingsPanelTop;
 
     /** Pixel width of the text "True Peak" in a font of the given height; the layout makes the
         label 1.2 times as wide. Null: JUCE's default font. */

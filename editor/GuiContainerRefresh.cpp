@@ -59,12 +59,12 @@ void GuiContainer::timerCallback()
     {
         fileNameBanner.setFileName (processor.lastOfflineMeasuredFile.getFileName());
         fileNameBanner.setVisible (true);
-        updateLayout();
+        moveSettingsPanelTo (GuiContainerLayout::settingsPanelTopBelowBanner);
     }
     else if (fileNameBanner.isVisible() && (! processor.offlineResultShown.load() || cancelled))
     {
         fileNameBanner.setVisible (false);
-        updateLayout();
+        moveSettingsPanelTo (GuiContainerLayout::settingsPanelTop);
     }
 
     // 4.
@@ -96,6 +96,14 @@ void GuiContainer::timerCallback()
 
     if (reportError.isNotEmpty())
         messageDialog.showMessage ("Can't write the file", reportError, true);
+}
+
+void GuiContainer::moveSettingsPanelTo (int top)
+{
+    if (settingsPanel != nullptr)
+        settingsPanel->setTopLeftPosition (settingsPanel->getX(), top);
+
+    updateLayout();
 }
 
 void GuiContainer::refreshParameters()

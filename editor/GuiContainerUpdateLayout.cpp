@@ -45,6 +45,11 @@ GuiContainerLayout::Input GuiContainer::layoutInput() const
     in.minimumPsrNumericVisible = minimumPsrNumeric.isVisible();
 
     in.numberOfChannels = static_cast<int> (processor.getMomentaryLoudnessPerChannel().size());
+    in.settingsPanelExists = settingsPanel != nullptr;
+
+    if (settingsPanel != nullptr)
+        in.settingsPanelTop = settingsPanel->getY();
+
     return in;
 }
 
@@ -125,8 +130,14 @@ void GuiContainer::updateLayout()
     place (truePeakCaptionLabel, out.truePeakCaption);
     place (truePeakValueLabel, out.truePeakValue);
 
+    if (settingsPanel != nullptr && out.settingsPanelHeight.has_value())
+        settingsPanel->setSize (settingsPanel->getWidth(), std::max (*out.settingsPanelHeight, 0));
+
     for (juce::Component* dialog : { static_cast<juce::Component*> (&reportWriterDialog),
                                      static_cast<juce::Component*> (&offlineAnalysisDialog),
+                                     static_cast<juce::Component*> (&savePresetDialog),
+                                     static_cast<juce::Component*> (&deletePresetDialog),
+                                     static_cast<juce::Component*> (&cantSaveDialog),
                                      static_cast<juce::Component*> (&messageDialog) })
         place (*dialog, out.dialogs);
 

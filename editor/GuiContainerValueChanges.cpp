@@ -53,6 +53,9 @@ unsigned reactionsTo (const juce::String& name)
     if (name == "syncGroup")
         return syncColours | hostDisplay;
 
+    if (name == "showFloatingSettingsWindow")
+        return dockedSettingsPanel | hostDisplay;
+
     if (name == "showListViewer")
         return slideListViewer;
 
@@ -60,7 +63,8 @@ unsigned reactionsTo (const juce::String& name)
         return repaint | hostDisplay;
 
     if (name == "interfaceSizeInPercent" || name == "presetListChanged" || name == "openAudioSettings"
-        || name == "showFloatingSettingsWindowInStandalone" || name.startsWith ("listViewer"))
+        || name == "showFloatingSettingsWindowInStandalone" || name == "showCantSaveDialog"
+        || name.startsWith ("listViewer"))
         return none;
 
     return hostDisplay;

@@ -31,10 +31,12 @@ enum Reaction : unsigned
     endsOfflineResult = 1u << 9,
     slideListViewer = 1u << 10,
     repaint = 1u << 11,
+    /** The docked settings panel takes its full height again (the settings stopped floating). */
+    dockedSettingsPanel = 1u << 12,
 };
 
 /** The reactions to a change of the setting of this attribute or settings-file name. Settings
     not named here only tell the host; the history table's own settings ("listViewer...") and the
-    preset list's reload flag do nothing more than being stored. */
+    preset list's reload flag and the can't-save flag do nothing more than being stored. */
 unsigned reactionsTo (const juce::String& settingName);
 } // namespace GuiContainerValueChanges

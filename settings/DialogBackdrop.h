@@ -21,4 +21,11 @@ public:
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (dimColour()); }
+
+protected:
+    /** Puts the box, at its own fixed size, where boxBounds says. */
+    void placeBox (juce::Component& box)
+    {
+        box.setBounds (boxBounds (getWidth(), getHeight(), box.getWidth(), box.getHeight()));
+    }
 };

@@ -64,8 +64,7 @@ void MessageDialog::showMessage (const juce::String& titleText, const juce::Stri
 
 void MessageDialog::resized()
 {
-    messageComponent.setBounds (
-        boxBounds (getWidth(), getHeight(), MessageDialogComponent::width, MessageDialogComponent::height));
+    placeBox (messageComponent);
 }
 
 void MessageDialog::mouseDown (const juce::MouseEvent&)

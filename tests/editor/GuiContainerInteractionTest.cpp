@@ -315,10 +315,14 @@ TEST_F (EditorInteraction, SettingChangesDoWhatTheirRowSays)
           [&] { s.currentPresetIndex = 3; },
           [&] { EXPECT_EQ (p.requestedPresetIndex, 3); },
           true },
-        { "the preset list's reload flag is stored, quietly",
+        { "the preset list's reload flag fills the settings panel's list again, which clears it, quietly",
           [&] { p.presetsReloaded = false; },
           [&] { s.presetListChanged = true; },
-          [&] { EXPECT_TRUE (p.presetsReloaded); },
+          [&]
+          {
+              EXPECT_FALSE (static_cast<bool> (s.presetListChanged.getValue()));
+              EXPECT_FALSE (p.presetsReloaded);
+          },
           false },
         { "the list viewer slides in, quietly",
           [&] { p.showListViewer = false; },

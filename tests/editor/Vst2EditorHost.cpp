@@ -85,7 +85,39 @@ bool EditorWindow::idleUntil (const std::function<bool()>& condition, std::chron
     return false;
 }
 
+std::string openPrivateDisplayForInput (XvfbDisplay*& display)
+{
+    if (anyPluginLoadedAlready() && ! XvfbDisplay::sharedIsOpen())
+        return "a plug-in was loaded before this test's display existed; run this test on its own";
+
+    display = &XvfbDisplay::sharedPrivate();
+
+    if (! display->isAvailable())
+        return display->getError();
+
+    if (! display->startedOwnServer())
+        return "synthetic input goes only to a private Xvfb, and this process uses the display in $DISPLAY";
+
+    return {};
+}
+
+juce::Point<int> toWindow (juce::Point<int> contentPoint, float scale)
+{
+    return { juce::roundToInt (static_cast<float> (contentPoint.x) * scale),
+             juce::roundToInt (static_cast<float> (contentPoint.y) * scale) };
+}
+
+juce::Rectangle<int> toWindow (juce::Rectangle<int> contentArea, float scale)
+{
+    return contentArea.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+}
+
 juce::Image EditorWindow::capture()
+{
+    return captureWindow (display, window, width, height);
+}
+
+juce::Image captureWindow (XvfbDisplay& display, unsigned long window, int width, int height)
 {
     const auto pixels = display.capture (window, width, height);
     juce::Image image (juce::Image::RGB, std::max (pixels.width, 1), std::max (pixels.height, 1), true);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 /** The host's side of a plug-in's editor in the host-level tests: the plug-in started as a host
     starts it, and its editor embedded in a real X window. */
@@ -51,6 +52,18 @@ private:
     XvfbDisplay& display;
     unsigned long window = 0;
 };
+
+/** What the display shows of the window, width x height from its top left corner. */
+juce::Image captureWindow (XvfbDisplay& display, unsigned long window, int width, int height);
+
+/** Opens the private display that synthetic input may go to; why not, when it cannot be had in
+    this process (the test then skips): a plug-in loaded before it, no Xvfb, or a $DISPLAY set
+    for this process. */
+std::string openPrivateDisplayForInput (XvfbDisplay*& display);
+
+/** A point or an area of the editor content in the window's pixels, for a content scale. */
+juce::Point<int> toWindow (juce::Point<int> contentPoint, float scale);
+juce::Rectangle<int> toWindow (juce::Rectangle<int> contentArea, float scale);
 
 /** Number of pixels whose colour differs between the two images within the area. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);

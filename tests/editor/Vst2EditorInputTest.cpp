@@ -139,16 +139,8 @@ class Vst2EditorInput : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (anyPluginLoadedAlready() && ! XvfbDisplay::sharedIsOpen())
-            GTEST_SKIP() << "a plug-in was loaded before this test's display existed; run this test on its own";
-
-        display = &XvfbDisplay::sharedPrivate();
-
-        if (! display->isAvailable())
-            GTEST_SKIP() << display->getError();
-
-        if (! display->startedOwnServer())
-            GTEST_SKIP() << "synthetic clicks go only to a private Xvfb, and this process uses the display in $DISPLAY";
+        if (const auto problem = openPrivateDisplayForInput (display); ! problem.empty())
+            GTEST_SKIP() << problem;
 
         ASSERT_TRUE (display->canFakeInput()) << "Xvfb without the XTEST extension";
 
@@ -191,13 +183,12 @@ protected:
 
     juce::Point<int> toWindow (juce::Point<int> contentPoint) const
     {
-        return { juce::roundToInt (static_cast<float> (contentPoint.x) * scale),
-                 juce::roundToInt (static_cast<float> (contentPoint.y) * scale) };
+        return Vst2EditorHost::toWindow (contentPoint, scale);
     }
 
     juce::Rectangle<int> toWindow (juce::Rectangle<int> contentArea) const
     {
-        return contentArea.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+        return Vst2EditorHost::toWindow (contentArea, scale);
     }
 
     void pointerTo (juce::Point<int> contentPoint)

@@ -3,11 +3,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <poll.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +54,8 @@ bool startServerOn (int number, int& pid, std::string& displayName, std::string&
 
     const std::string fdText = std::to_string (fds[1]);
     const std::string display = ":" + std::to_string (number);
-    const char* argv[] = { "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1600x1000x24",
-                           "-nolisten", "tcp", "-noreset", nullptr };
+    const char* argv[] = { "Xvfb",         display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0",
+                           "1600x1000x24", "-nolisten",     "tcp",        "-noreset",     nullptr };
 
     // The plug-ins keep their connections for the life of the process, so the server must not go
     // before the process does: it gets SIGTERM when this (the main) thread ends.
@@ -131,9 +132,9 @@ XvfbDisplay::XvfbDisplay()
         return;
     }
 
-    const char* atoms[] = { "WM_PROTOCOLS",    "WM_STATE",      "WM_DELETE_WINDOW",    "WM_TAKE_FOCUS",
-                            "_NET_WM_PING",    "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                            "_NET_WM_NAME",    "_NET_WM_ICON",  "_NET_WM_PID",         "_NET_WM_STATE_SKIP_TASKBAR",
+    const char* atoms[] = { "WM_PROTOCOLS",      "WM_STATE",      "WM_DELETE_WINDOW",    "WM_TAKE_FOCUS",
+                            "_NET_WM_PING",      "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                            "_NET_WM_NAME",      "_NET_WM_ICON",  "_NET_WM_PID",         "_NET_WM_STATE_SKIP_TASKBAR",
                             "_NET_WM_USER_TIME", "UTF8_STRING" };
 
     for (const char* atom : atoms)
@@ -146,16 +147,15 @@ XvfbDisplay::~XvfbDisplay()
 {
     if (display != nullptr)
         XCloseDisplay (asDisplay (display));
-
 }
 
 unsigned long XvfbDisplay::createWindow (int width, int height)
 {
     auto* d = asDisplay (display);
     const int screen = DefaultScreen (d);
-    const Window window = XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, static_cast<unsigned> (width),
-                                               static_cast<unsigned> (height), 0, BlackPixel (d, screen),
-                                               WhitePixel (d, screen));
+    const Window window =
+        XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, static_cast<unsigned> (width),
+                             static_cast<unsigned> (height), 0, BlackPixel (d, screen), WhitePixel (d, screen));
     XMapWindow (d, window);
     XSync (d, False);
     return window;
@@ -178,8 +178,8 @@ XvfbDisplay::Pixels XvfbDisplay::capture (unsigned long window, int width, int h
     auto* d = asDisplay (display);
     XSync (d, False);
 
-    XImage* image = XGetImage (d, window, 0, 0, static_cast<unsigned> (width), static_cast<unsigned> (height), AllPlanes,
-                               ZPixmap);
+    XImage* image =
+        XGetImage (d, window, 0, 0, static_cast<unsigned> (width), static_cast<unsigned> (height), AllPlanes, ZPixmap);
 
     if (image == nullptr)
         return pixels;
@@ -190,8 +190,8 @@ XvfbDisplay::Pixels XvfbDisplay::capture (unsigned long window, int width, int h
 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels.argb[static_cast<size_t> (y) * static_cast<size_t> (width) + static_cast<size_t> (x)]
-                = 0xff000000u | static_cast<std::uint32_t> (XGetPixel (image, x, y) & 0xffffff);
+            pixels.argb[static_cast<size_t> (y) * static_cast<size_t> (width) + static_cast<size_t> (x)] =
+                0xff000000u | static_cast<std::uint32_t> (XGetPixel (image, x, y) & 0xffffff);
 
     XDestroyImage (image);
     return pixels;
@@ -242,5 +242,102 @@ void XvfbDisplay::setLeftButton (bool down)
 {
     auto* d = asDisplay (display);
     XTestFakeButtonEvent (d, 1, down ? True : False, CurrentTime);
+    XSync (d, False);
+}
+
+namespace
+{
+/** Depth-first search below `parent` for a mapped window titled `title`. */
+Window findTitled (Display* d, Window parent, const std::string& title)
+{
+    Window root = 0, parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, parent, &root, &parentOfParent, &children, &count) == 0)
+        return 0;
+
+    Window found = 0;
+
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+    {
+        XWindowAttributes attributes {};
+        XTextProperty name {};
+
+        // JUCE names its windows in UTF-8, which XFetchName does not return.
+        if (XGetWindowAttributes (d, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+            && XGetWMName (d, children[i], &name) != 0 && name.value != nullptr)
+        {
+            if (title == std::string (reinterpret_cast<const char*> (name.value), name.nitems))
+                found = children[i];
+
+            XFree (name.value);
+        }
+
+        if (found == 0)
+            found = findTitled (d, children[i], title);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+/** Windows may go while they are looked at (a closing tool window): such errors are ignored
+    instead of ending the process. */
+struct ScopedIgnoredXErrors
+{
+    explicit ScopedIgnoredXErrors (Display* d) : display (d), previous (XSetErrorHandler (ignoreXError)) {}
+    ~ScopedIgnoredXErrors()
+    {
+        XSync (display, False);
+        XSetErrorHandler (previous);
+    }
+
+    Display* display;
+    XErrorHandler previous;
+};
+} // namespace
+
+unsigned long XvfbDisplay::findWindowByTitle (const std::string& title)
+{
+    auto* d = asDisplay (display);
+    XSync (d, False);
+    const ScopedIgnoredXErrors ignored (d);
+    return findTitled (d, DefaultRootWindow (d), title);
+}
+
+bool XvfbDisplay::getWindowGeometry (unsigned long window, int& x, int& y, int& width, int& height)
+{
+    auto* d = asDisplay (display);
+    const ScopedIgnoredXErrors ignored (d);
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (d, window, &attributes) == 0)
+        return false;
+
+    Window child = 0;
+    XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+void XvfbDisplay::pressEscapeIn (unsigned long window)
+{
+    auto* d = asDisplay (display);
+    {
+        const ScopedIgnoredXErrors ignored (d);
+        XSetInputFocus (d, window, RevertToParent, CurrentTime);
+    }
+    const auto code = XKeysymToKeycode (d, XK_Escape);
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
     XSync (d, False);
 }

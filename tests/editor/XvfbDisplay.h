@@ -55,6 +55,13 @@ public:
     /** Presses or releases the left mouse button where the pointer is. */
     void setLeftButton (bool down);
 
+    /** A mapped window anywhere on the display whose title is `title`; 0 when there is none. */
+    unsigned long findWindowByTitle (const std::string& title);
+    /** The window's size and position on the screen; false when it does not exist any more. */
+    bool getWindowGeometry (unsigned long window, int& x, int& y, int& width, int& height);
+    /** Gives the window the keyboard focus and presses and releases Escape there. */
+    void pressEscapeIn (unsigned long window);
+
 private:
     void* display = nullptr; // ::Display*
     int serverPid = 0;
