@@ -431,18 +431,14 @@ void TessaroAudioProcessor::loadStateXml (const juce::XmlElement* state, int pre
 
 void TessaroAudioProcessor::applyChannelWeightsInForce()
 {
+    // The automatic lists of a document describe the layout of the instance that wrote it; this
+    // instance weighs the channels of its own layout. Without a layout (no bus) the document's
+    // list is the best there is.
     if (setNamesAndWeightsAutomatically)
-    {
-        // The automatic lists of a document describe the layout of the instance that wrote it;
-        // this instance weighs the channels of its own layout. Without a layout (no bus) the
-        // document's list is the best there is.
-        updateAutomaticChannelNamesAndWeights();
-        loudnessMeasurement.setChannelWeights (automaticChannelWeights);
-    }
-    else
-    {
-        loudnessMeasurement.setChannelWeights (manualChannelWeights);
-    }
+        updateAutomaticChannelLists();
+
+    if (enginesTakeHostChanges())
+        loudnessMeasurement.setChannelWeights (channelWeightsInForce());
 }
 
 //==============================================================================

@@ -12,8 +12,6 @@
 
 namespace
 {
-// Worst-case true-peak under-reading that the automatic oversampling choice allows, dB.
-constexpr double automaticOversamplingError = 0.564;
 // Above this the true-peak tolerance means "as high as the oversampling error allows".
 constexpr double automaticTruePeakTolerance = -0.001;
 // Ticks without a block after which the audio thread counts as stopped.
@@ -241,7 +239,8 @@ void TessaroAudioProcessor::timerCallback()
     storeBoolIfChanged ("lockViewTab", lockViewTab, lastLockViewTab);
     storeBoolIfChanged ("lockColoursTab", lockColoursTab, lastLockColoursTab);
 
-    if (setNamesAndWeightsAutomatically != lastSetNamesAndWeightsAutomatically)
+    // Waits while an offline analysis owns the engines; the hand-back applies the weights in force.
+    if (setNamesAndWeightsAutomatically != lastSetNamesAndWeightsAutomatically && enginesTakeHostChanges())
     {
         lastSetNamesAndWeightsAutomatically = setNamesAndWeightsAutomatically;
 
@@ -330,11 +329,12 @@ void TessaroAudioProcessor::timerCallback()
         lastAutomaticOversampling = automaticOversampling;
 
         if (automaticOversampling)
-            oversamplingExponent = TruePeakMeter::oversamplingExponentFor (sampleRate.load (std::memory_order_relaxed),
-                                                                           automaticOversamplingError);
+            oversamplingExponent = TruePeakMeter::oversamplingExponentFor (
+                sampleRate.load (std::memory_order_relaxed), TruePeakMeter::automaticOversamplingMaximumError);
     }
 
-    if (oversamplingExponent != lastOversamplingExponent)
+    // Waits while an offline analysis owns the engines; the hand-back prepares the meter.
+    if (oversamplingExponent != lastOversamplingExponent && enginesTakeHostChanges())
     {
         lastOversamplingExponent = oversamplingExponent;
 
