@@ -388,6 +388,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     // 12: the dialogs, hidden until used (the analysis dialog shows itself while one runs).
     addChildComponent (reportWriterDialog);
     addChildComponent (offlineAnalysisDialog);
+    offlineAnalysisDialog.onAnalysisStarted = [this] (const juce::File& file) { analysisStarted (file); };
     addChildComponent (messageDialog);
     messageDialog.setAlwaysOnTop (true);
 

@@ -57,7 +57,7 @@ void GuiContainer::timerCallback()
     if (! fileNameBanner.isVisible() && processor.offlineResultShown.load() && ! offlineAnalysisDialog.isVisible()
         && ! cancelled)
     {
-        fileNameBanner.setFileName (processor.lastOfflineMeasuredFile.getFileName());
+        fileNameBanner.setFileName (processor.getAnalysedFile().offlineFile.getFileName());
         fileNameBanner.setVisible (true);
         updateLayout();
     }
