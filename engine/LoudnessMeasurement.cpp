@@ -86,6 +86,22 @@ double LoudnessMeasurement::defaultChannelWeight (int index) noexcept
     return index >= 0 && index < 6 ? firstSix[index] : 1.0;
 }
 
+juce::String LoudnessMeasurement::defaultChannelName (int index)
+{
+    static const char* const firstSix[] = { "Left", "Right", "Centre", "Left surround", "Right surround", "LFE" };
+    return index >= 0 && index < 6 ? juce::String (firstSix[index]) : "Channel " + juce::String (index + 1);
+}
+
+juce::StringArray LoudnessMeasurement::defaultChannelNames()
+{
+    juce::StringArray names;
+
+    for (int index = 0; index < 6; ++index)
+        names.add (defaultChannelName (index));
+
+    return names;
+}
+
 double LoudnessMeasurement::weightInForce (const double* requested, size_t count, int index) noexcept
 {
     // Positions the caller did not give keep their default, so no channel silently drops out.

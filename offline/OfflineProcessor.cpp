@@ -207,13 +207,9 @@ OfflineProcessor::ChannelSetup OfflineProcessor::automaticChannelSetup (const ju
 
     if (layout.size() == 0)
     {
-        static const char* const names[] = { "Left", "Right", "Center", "Left surround", "Right surround", "LFE" };
-
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const juce::String name =
-                channel < 6 ? juce::String (names[channel]) : "Channel " + juce::String (channel + 1);
-            setup.layoutText << (channel > 0 ? " '" : "'") << name << "'";
+            setup.layoutText << (channel > 0 ? " '" : "'") << LoudnessMeasurement::defaultChannelName (channel) << "'";
             setup.weights.push_back (LoudnessMeasurement::defaultChannelWeight (channel));
         }
 

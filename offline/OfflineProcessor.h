@@ -90,7 +90,7 @@ public:
     };
 
     /** From the reader's layout: one weight per channel type ("L R (Stereo)" and so on); from the
-        channel count when the layout names no channels ('Left' 'Right' 'Center' ...). */
+        channel count when the layout names no channels ('Left' 'Right' 'Centre' ...). */
     static ChannelSetup automaticChannelSetup (const juce::AudioChannelSet& layout, int numChannels);
 
     /** The layout text of manually named channels: each name in apostrophes, blank-separated, up

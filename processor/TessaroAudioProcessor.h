@@ -314,8 +314,8 @@ public:
 
     // Surround tab
     bool setNamesAndWeightsAutomatically = true;
-    juce::StringArray channelNames { "Left", "Right", "Centre", "Left surround", "Right surround", "LFE" };
-    juce::StringArray automaticChannelNames { "Left", "Right", "Centre", "Left surround", "Right surround", "LFE" };
+    juce::StringArray channelNames = LoudnessMeasurement::defaultChannelNames();
+    juce::StringArray automaticChannelNames = LoudnessMeasurement::defaultChannelNames();
     std::vector<double> manualChannelWeights { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
     std::vector<double> automaticChannelWeights { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
     /** The Surround settings show all 64 channels instead of the active ones. */
@@ -559,6 +559,24 @@ public:
     BoolParameterBumpGenerator boolParameterBumpGenerator;
 
 private:
+    // The timer's steps, in the order it takes them.
+    void followResetAndPause();
+    void followAdjustmentParameters();
+    void followChannelWeightSettings();
+    void followSyncGroupParameter();
+    void followTargets();
+    void followTruePeakSettings();
+    void followMeasurementSettings();
+    /** The tab locks and the program-wide settings that changed go to the settings file. */
+    void storeProgramWideSettings();
+    void followPresets();
+    /** The stop actions and a handed-over reset when the host has stopped calling processBlock. */
+    void watchAudioThread();
+
+    /** Saves one key in the settings file (nothing when it is unavailable). */
+    void storeSetting (const char* key, const juce::var& value);
+    void storeSettingIfChanged (const char* key, bool field, bool& last);
+
     void carryOutRequestedReset() noexcept;
     void updateGainRatioFromTimer();
     void recomputeTruePeakLimit() noexcept;

@@ -2,6 +2,7 @@
 
 #include "engine/TextFormatting.h"
 #include "processor/ParameterGestures.h"
+#include "processor/SettingFields.h"
 #include "processor/StateAttributes.h"
 #include "processor/StateXmlText.h"
 
@@ -16,29 +17,8 @@
 
 namespace
 {
-template <typename Value>
-Value valueOf (const std::atomic<Value>& field)
-{
-    return field.load (std::memory_order_relaxed);
-}
-
-template <typename Value>
-Value valueOf (const Value& field)
-{
-    return field;
-}
-
-template <typename Value>
-void store (std::atomic<Value>& field, Value value)
-{
-    field.store (value, std::memory_order_relaxed);
-}
-
-template <typename Value>
-void store (Value& field, Value value)
-{
-    field = value;
-}
+using SettingFields::store;
+using SettingFields::valueOf;
 
 /** Truncated toward zero (as an integer text would read) and clamped, without overflow. */
 int toIntInRange (double value, int minimum, int maximum)

@@ -267,7 +267,7 @@ TEST (OfflineAnalysis, ChannelSetupRules)
     // Without a layout, by position; more than six channels are numbered.
     const auto plain = OfflineProcessor::automaticChannelSetup (Set(), 8);
     EXPECT_EQ (plain.layoutText,
-               "'Left' 'Right' 'Center' 'Left surround' 'Right surround' 'LFE' 'Channel 7' 'Channel 8'");
+               "'Left' 'Right' 'Centre' 'Left surround' 'Right surround' 'LFE' 'Channel 7' 'Channel 8'");
     EXPECT_EQ (plain.weights, (std::vector<double> { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0, 1.0, 1.0 }));
 
     // With a layout, as a live bus of that layout: BS.1770 weighs the side surrounds of 7.1
