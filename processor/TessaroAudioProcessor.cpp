@@ -105,7 +105,7 @@ void TessaroAudioProcessor::followHostConfiguration() noexcept
         if (! analysisOwnsEngines)
         {
             hostReconfigurationPending.store (false);
-            prepareEnginesForHost (false);
+            prepareEnginesForHost (EngineSetup::whenTheStreamChanged);
         }
 
         engineSetupBusy.store (false);
@@ -116,7 +116,7 @@ void TessaroAudioProcessor::followHostConfiguration() noexcept
     }
 }
 
-void TessaroAudioProcessor::prepareEnginesForHost (bool evenIfUnchanged)
+void TessaroAudioProcessor::prepareEnginesForHost (EngineSetup setup)
 {
     // A processor the host has not prepared yet gets the engines' own start configuration,
     // rather than the placeholder rate and block size of a million.
@@ -127,18 +127,24 @@ void TessaroAudioProcessor::prepareEnginesForHost (bool evenIfUnchanged)
 
     // Hosts call prepareToPlay again for every resume; only a real change of the stream
     // re-prepares.
-    if (! evenIfUnchanged && wholeRate (rate) == wholeRate (lastPreparedSampleRate)
-        && numChannels == lastPreparedNumChannels && block == lastPreparedBlockSize)
+    const bool streamChanged = setup == EngineSetup::everything
+                               || wholeRate (rate) != wholeRate (lastPreparedSampleRate)
+                               || numChannels != lastPreparedNumChannels || block != lastPreparedBlockSize;
+
+    if (! streamChanged && setup == EngineSetup::whenTheStreamChanged)
         return;
 
-    if (prepared)
+    if (streamChanged)
     {
-        lastPreparedSampleRate = rate;
-        lastPreparedNumChannels = numChannels;
-        lastPreparedBlockSize = block;
-    }
+        if (prepared)
+        {
+            lastPreparedSampleRate = rate;
+            lastPreparedNumChannels = numChannels;
+            lastPreparedBlockSize = block;
+        }
 
-    loudnessMeasurement.prepare (numChannels, block, rate);
+        loudnessMeasurement.prepare (numChannels, block, rate);
+    }
 
     if (setNamesAndWeightsAutomatically)
         updateAutomaticChannelLists();
@@ -149,9 +155,12 @@ void TessaroAudioProcessor::prepareEnginesForHost (bool evenIfUnchanged)
         oversamplingExponent =
             TruePeakMeter::oversamplingExponentFor (rate, TruePeakMeter::automaticOversamplingMaximumError);
 
-    lastOversamplingExponent = oversamplingExponent;
-    truePeakMeter.prepare (oversamplingExponent, numChannels, block, rate);
-    maxTruePeakError.store (truePeakMeter.maxTruePeakError(), std::memory_order_relaxed);
+    if (streamChanged || oversamplingExponent != lastOversamplingExponent)
+    {
+        lastOversamplingExponent = oversamplingExponent;
+        truePeakMeter.prepare (oversamplingExponent, numChannels, block, rate);
+        maxTruePeakError.store (truePeakMeter.maxTruePeakError(), std::memory_order_relaxed);
+    }
 }
 
 bool TessaroAudioProcessor::enginesTakeHostChanges() noexcept

@@ -669,10 +669,19 @@ private:
         them; the thread that finds the set-up taken leaves its change to the one holding it,
         so no caller waits. [any thread but the audio thread] */
     void followHostConfiguration() noexcept;
-    /** Prepares both engines for the host's newest rate, block size and channel count, with the
-        weights and the oversampling in force; unless evenIfUnchanged, only when the stream changed.
-        [the holder of engineSetupBusy] */
-    void prepareEnginesForHost (bool evenIfUnchanged);
+    enum class EngineSetup
+    {
+        /** Everything, but only when the rate, block size or channel count changed (prepareToPlay). */
+        whenTheStreamChanged,
+        /** The weights in force; the stream and the oversampling where they changed. */
+        whatChanged,
+        /** Both engines prepared anew, whatever changed. */
+        everything
+    };
+
+    /** Hands both engines the host's newest rate, block size and channel count, the weights and
+        the oversampling in force, as far as `setup` says. [the holder of engineSetupBusy] */
+    void prepareEnginesForHost (EngineSetup setup);
     /** After the analysis thread has ended: the engines as the host has them now, then live
         measuring again. [message thread] */
     void handBackEnginesAfterAnalysis();

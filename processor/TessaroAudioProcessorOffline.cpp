@@ -63,8 +63,9 @@ void TessaroAudioProcessor::handBackEnginesAfterAnalysis()
     const bool used = offlineProcessor.usedTheEngines();
     const bool reconfigured = hostReconfigurationPending.exchange (false);
 
+    // Engines the analysis measured with are prepared anew; otherwise only what the host changed.
     if (used || reconfigured)
-        prepareEnginesForHost (used);
+        prepareEnginesForHost (used ? EngineSetup::everything : EngineSetup::whatChanged);
 
     offlineAnalysisRunning.store (false);
     engineSetupBusy.store (false);

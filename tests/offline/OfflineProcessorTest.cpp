@@ -430,6 +430,14 @@ TEST (OfflineAnalysis, AnAnalysisWaitsForALiveBlockStillInTheEngines)
         // The analysis must not begin while the block is inside: the limit is the test.
         EXPECT_FALSE (pumpUntil ([&] { return processor->offlineAnalysisProgress.load() > 0.0; }, 300));
 
+        // Other weights from a state meanwhile, applied once the engines are handed back.
+        auto source = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+        source->setNamesAndWeightsAutomatically = false;
+        source->manualChannelWeights = { 0.5, 2.0 };
+        source->timeCaptionMode.store (3);
+        const auto state = source->createStateXml ({}, false);
+        processor->loadStateXml (&state, 0);
+
         if (cancelWhileWaiting)
             processor->cancelOfflineAnalysis();
 
@@ -445,6 +453,11 @@ TEST (OfflineAnalysis, AnAnalysisWaitsForALiveBlockStillInTheEngines)
             EXPECT_FALSE (processor->offlineResultShown.load());
             EXPECT_FALSE (processor->pauseParameter->get());
             EXPECT_EQ (processor->timeCaptionMode.load(), 3);
+
+            // The engine takes the weights with its next block.
+            ProcessorTest::setPlainValue (*processor->pauseParameter, 0.0f);
+            ProcessorTest::runSine (*processor, 0.1, -20.0);
+            EXPECT_EQ (processor->getLoudnessMeasurement().getChannelWeights(), (std::vector<double> { 0.5, 2.0 }));
         }
         else
         {
@@ -598,37 +611,51 @@ TEST (OfflineAnalysis, HostReconfigurationDuringAnAnalysisWaitsForItsEndAndThenT
     source->getStateInformation (state);
     const auto preset = source->createStateXml ("other oversampling", false);
 
-    const auto reconfigureFromOtherThreads = [&] (TessaroAudioProcessor& processor)
+    // As hosts do: the layout first, then the preparation for it, while the state arrives; then a
+    // preset. From threads of their own during the analysis; the reference takes them on this
+    // (the message) thread, where a host's preparation without an analysis is safe.
+    const auto reconfigure = [&] (TessaroAudioProcessor& processor, bool fromOtherThreads)
     {
-        // As hosts do: the layout first, then the preparation for it, while the state arrives.
-        std::thread layout (
-            [&]
-            {
+        const auto changeLayout = [&]
+        {
             auto layouts = processor.getBusesLayout();
             layouts.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
             layouts.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
             EXPECT_TRUE (processor.setBusesLayout (layouts));
-        });
-        layout.join();
+        };
+        const auto prepare = [&] { processor.prepareToPlay (96000.0, 256); };
+        const auto load = [&] { processor.setStateInformation (state.getData(), static_cast<int> (state.getSize())); };
 
-        std::atomic<int> done { 0 };
-        std::thread prepare (
-            [&]
-            {
-            processor.prepareToPlay (96000.0, 256);
-            ++done;
-        });
-        std::thread load (
-            [&]
-            {
-            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-            ++done;
-        });
+        if (fromOtherThreads)
+        {
+            std::thread (changeLayout).join();
 
-        // The state is applied on the message thread, which this thread runs.
-        EXPECT_TRUE (pumpUntil ([&] { return done.load() == 2; }));
-        prepare.join();
-        load.join();
+            std::atomic<int> done { 0 };
+            std::thread preparing (
+                [&]
+                {
+                prepare();
+                ++done;
+            });
+            std::thread loading (
+                [&]
+                {
+                load();
+                ++done;
+            });
+
+            // The state is applied on the message thread, which this thread runs.
+            EXPECT_TRUE (pumpUntil ([&] { return done.load() == 2; }));
+            preparing.join();
+            loading.join();
+        }
+        else
+        {
+            changeLayout();
+            prepare();
+            load();
+        }
+
         processor.loadStateXml (&preset, 1);
     };
 
@@ -642,7 +669,7 @@ TEST (OfflineAnalysis, HostReconfigurationDuringAnAnalysisWaitsForItsEndAndThenT
     addSlowFormat (*processor);
     ASSERT_TRUE (processor->startOfflineAnalysis (file));
     ASSERT_TRUE (pumpUntil ([&] { return processor->offlineAnalysisProgress.load() > 0.05; }));
-    reconfigureFromOtherThreads (*processor);
+    reconfigure (*processor, true);
     EXPECT_TRUE (processor->offlineAnalysisRunning.load());
     ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); }));
     ASSERT_TRUE (waitForTruePeakMeter (*processor));
@@ -661,7 +688,7 @@ TEST (OfflineAnalysis, HostReconfigurationDuringAnAnalysisWaitsForItsEndAndThenT
     // Afterwards the engines are as the same changes leave a processor that ran no analysis.
     auto reference = makeAnalysingProcessor();
     const double automaticError = reference->getMaxTruePeakError();
-    reconfigureFromOtherThreads (*reference);
+    reconfigure (*reference, false);
     ASSERT_TRUE (pumpUntil ([&] { return reference->getMaxTruePeakError() != automaticError; }));
     ASSERT_TRUE (waitForTruePeakMeter (*reference));
 
