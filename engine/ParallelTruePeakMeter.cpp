@@ -3,6 +3,9 @@
 #include "engine/FiniteSamples.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
+#include <numeric>
 #include <system_error>
 
 namespace
@@ -11,8 +14,18 @@ namespace
 // that reading never holds the workers up; few enough to stay small for wide, fast files.
 constexpr int mostSlots = 8;
 constexpr size_t slotMemoryBudget = size_t { 32 } << 20;
+// Each stretch costs its priming samples once more: at most four stretches per channel and block.
+constexpr int mostStretches = 4;
 
 std::atomic<int> workerLimit { -1 };
+
+/** Samples before a stretch that bring the oversampler's filters into the state a continuous run
+    has there. The filters are FIR, so their state is the last few dozen inputs, fewer than their
+    latency's worth of samples for JUCE's half-band stages; twice that and a margin leave room. */
+int primingSamples (TruePeakMeter::Oversampler& oversampler)
+{
+    return 2 * static_cast<int> (std::ceil (oversampler.getLatencyInSamples())) + 16;
+}
 } // namespace
 
 int ParallelTruePeakMeter::workersFor (int numChannels) noexcept
@@ -23,7 +36,7 @@ int ParallelTruePeakMeter::workersFor (int numChannels) noexcept
         return 0;
 
     const auto limit = workerLimit.load (std::memory_order_relaxed);
-    return juce::jmin (numChannels, cores, limit >= 0 ? limit : cores);
+    return limit >= 0 ? juce::jmin (cores, limit) : cores;
 }
 
 void ParallelTruePeakMeter::limitWorkers (int limit) noexcept
@@ -31,38 +44,56 @@ void ParallelTruePeakMeter::limitWorkers (int limit) noexcept
     workerLimit.store (limit, std::memory_order_relaxed);
 }
 
-ParallelTruePeakMeter::ParallelTruePeakMeter (TruePeakMeter& meterToFeed, int channels, int maxBlockLength,
+ParallelTruePeakMeter::ParallelTruePeakMeter (TruePeakMeter& meterToFeed, int channels, int maxLength,
                                               int exponent, int numWorkers)
-    : meter (meterToFeed), numChannels (juce::jmax (1, channels)), factor (1 << juce::jlimit (0, 4, exponent))
+    : meter (meterToFeed),
+      numChannels (juce::jmax (1, channels)),
+      factor (1 << juce::jlimit (0, 4, exponent)),
+      maxBlockLength (juce::jmax (1, maxLength))
 {
     jassert (juce::exactlyEqual (meter.getOversamplingFactor(), static_cast<double> (factor)));
 
-    const auto blockLength = juce::jmax (1, maxBlockLength);
-    const auto slotBytes = static_cast<size_t> (numChannels) * static_cast<size_t> (blockLength)
-                           * static_cast<size_t> (1 + factor) * sizeof (float);
+    // Pieces: every channel cut into as many stretches as spread them evenly over the workers
+    // (6 channels on 4 workers: 2 stretches, 3 pieces each), at most four.
+    auto count = juce::jmax (0, numWorkers);
+
+    if (count > 0)
+    {
+        stretches = juce::jmin (mostStretches, count / std::gcd (numChannels, count));
+        count = juce::jmin (count, numChannels * stretches);
+    }
+
+    const auto longestStretch = (maxBlockLength + stretches - 1) / stretches;
+
+    for (int w = 0; w < count; ++w)
+    {
+        auto worker = std::make_unique<Worker>();
+        const auto pieces = numChannels * stretches;
+        worker->firstPiece = w * pieces / count;
+        worker->endPiece = (w + 1) * pieces / count;
+        worker->oversampler = TruePeakMeter::makeOversampler (1, exponent, 1);
+        priming = primingSamples (*worker->oversampler);
+        worker->oversampler->initProcessing (static_cast<size_t> (priming + longestStretch));
+        worker->finiteInput.resize (static_cast<size_t> (priming + longestStretch));
+        workers.push_back (std::move (worker));
+    }
+
+    const auto slotBytes = static_cast<size_t> (numChannels)
+                           * static_cast<size_t> (priming + maxBlockLength + maxBlockLength * factor) * sizeof (float);
     const auto numSlots = juce::jlimit (2, mostSlots, static_cast<int> (slotMemoryBudget / slotBytes));
     slots.resize (static_cast<size_t> (numSlots));
 
     for (auto& slot : slots)
     {
-        slot.input.setSize (numChannels, blockLength);
-        slot.upsampled.setSize (numChannels, blockLength * factor);
+        slot.samples.setSize (numChannels, priming + maxBlockLength);
+        slot.samples.clear();
+        slot.samplesChannels = slot.samples.getArrayOfReadPointers();
+        slot.upsampled.setSize (numChannels, maxBlockLength * factor);
         slot.upsampledChannels = slot.upsampled.getArrayOfWritePointers();
     }
 
-    // Contiguous groups, the larger ones first.
-    const auto count = juce::jlimit (0, numChannels, numWorkers);
-
-    for (int w = 0, first = 0; w < count; ++w)
-    {
-        auto worker = std::make_unique<Worker>();
-        worker->firstChannel = first;
-        worker->numChannels = numChannels / count + (w < numChannels % count ? 1 : 0);
-        worker->oversampler = TruePeakMeter::makeOversampler (worker->numChannels, exponent, blockLength);
-        worker->finiteInput.setSize (worker->numChannels, blockLength);
-        first += worker->numChannels;
-        workers.push_back (std::move (worker));
-    }
+    tail.setSize (numChannels, juce::jmax (1, priming));
+    tail.clear();
 
     // The workers treat denormals as the owner's thread does, so their samples equal those the
     // owner's own oversampler would give.
@@ -109,19 +140,44 @@ ParallelTruePeakMeter::~ParallelTruePeakMeter()
             worker->thread.join();
 }
 
-juce::AudioBuffer<float>* ParallelTruePeakMeter::blockToFill() noexcept
+juce::AudioBuffer<float>* ParallelTruePeakMeter::blockToFill (int numSamples) noexcept
 {
     if (submitted - measured >= static_cast<juce::int64> (slots.size()))
         return nullptr;
 
-    auto& input = slots[static_cast<size_t> (submitted % static_cast<juce::int64> (slots.size()))].input;
-    input.setSize (numChannels, slots.front().upsampled.getNumSamples() / factor, false, false, true);
-    return &input;
+    auto& slot = slots[static_cast<size_t> (submitted % static_cast<juce::int64> (slots.size()))];
+    // At most 32 channels the buffer keeps its channel list in place; beyond, it allocates it
+    // (on the owner's thread, an analysis, never the audio thread).
+    slot.block.setDataToReferTo (slot.samples.getArrayOfWritePointers(), numChannels, priming,
+                                 juce::jlimit (1, maxBlockLength, numSamples));
+    return &slot.block;
 }
 
 void ParallelTruePeakMeter::submit() noexcept
 {
     jassert (submitted - measured < static_cast<juce::int64> (slots.size()));
+    auto& slot = slots[static_cast<size_t> (submitted % static_cast<juce::int64> (slots.size()))];
+    const int numSamples = slot.block.getNumSamples();
+
+    // The samples before the block, then the new tail: the last `priming` samples so far.
+    if (priming > 0)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            slot.samples.copyFrom (c, 0, tail, c, 0, priming);
+
+            if (numSamples >= priming)
+            {
+                tail.copyFrom (c, 0, slot.block, c, numSamples - priming, priming);
+            }
+            else
+            {
+                auto* t = tail.getWritePointer (c);
+                std::memmove (t, t + numSamples, sizeof (float) * static_cast<size_t> (priming - numSamples));
+                tail.copyFrom (c, priming - numSamples, slot.block, c, 0, numSamples);
+            }
+        }
+    }
 
     {
         const std::lock_guard<std::mutex> guard (lock);
@@ -134,7 +190,7 @@ void ParallelTruePeakMeter::submit() noexcept
 const juce::AudioBuffer<float>& ParallelTruePeakMeter::oldestBlock() const noexcept
 {
     jassert (hasSubmittedBlock());
-    return slots[static_cast<size_t> (measured % static_cast<juce::int64> (slots.size()))].input;
+    return slots[static_cast<size_t> (measured % static_cast<juce::int64> (slots.size()))].block;
 }
 
 void ParallelTruePeakMeter::measureOldest() noexcept
@@ -146,7 +202,7 @@ void ParallelTruePeakMeter::measureOldest() noexcept
 
     if (workers.empty())
     {
-        meter.process (slot.input);
+        meter.process (slot.block);
     }
     else
     {
@@ -163,10 +219,11 @@ void ParallelTruePeakMeter::measureOldest() noexcept
                                    });
         }
 
-        const auto numSamples = static_cast<size_t> (slot.input.getNumSamples());
+        const auto numSamples = static_cast<size_t> (slot.block.getNumSamples());
         const juce::dsp::AudioBlock<const float> upsampled (slot.upsampled.getArrayOfReadPointers(),
-                                                            static_cast<size_t> (numChannels), numSamples * static_cast<size_t> (factor));
-        meter.processOversampled (slot.input, upsampled);
+                                                            static_cast<size_t> (numChannels),
+                                                            numSamples * static_cast<size_t> (factor));
+        meter.processOversampled (slot.block, upsampled);
     }
 
     ++measured;
@@ -185,7 +242,7 @@ void ParallelTruePeakMeter::work (Worker& worker)
         }
 
         // The owner leaves a submitted slot alone until it has measured it, which it does only
-        // after every worker is done with it; each worker writes its own channels.
+        // after every worker is done with it; each piece is written by one worker.
         oversample (worker, slots[static_cast<size_t> (block % static_cast<juce::int64> (slots.size()))]);
 
         {
@@ -197,31 +254,36 @@ void ParallelTruePeakMeter::work (Worker& worker)
     }
 }
 
-void ParallelTruePeakMeter::oversample (Worker& worker, Slot& slot) noexcept
+void ParallelTruePeakMeter::oversample (Worker& worker, const Slot& slot) noexcept
 {
-    const int numSamples = slot.input.getNumSamples();
-    const float* channels[64] {};
-    const int count = juce::jmin (worker.numChannels, static_cast<int> (std::size (channels)));
+    const int numSamples = slot.block.getNumSamples();
 
-    // As the meter does: a NaN or infinite sample goes into the filter as 0.
-    for (int c = 0; c < count; ++c)
+    for (int piece = worker.firstPiece; piece < worker.endPiece; ++piece)
     {
-        const float* source = slot.input.getReadPointer (worker.firstChannel + c);
+        const int channel = piece / stretches;
+        const int stretch = piece % stretches;
+        const int start = stretch * numSamples / stretches;
+        const int length = (stretch + 1) * numSamples / stretches - start;
 
-        if (FiniteSamples::containsNonFinite (source, numSamples))
+        if (length <= 0)
+            continue;
+
+        // The stretch with the samples before it; as the meter does, a NaN or infinite sample goes
+        // into the filters as 0.
+        const float* input = slot.samplesChannels[channel] + start;
+        const int inputLength = priming + length;
+
+        if (FiniteSamples::containsNonFinite (input, inputLength))
         {
-            FiniteSamples::copyFinite (worker.finiteInput.getWritePointer (c), source, numSamples);
-            source = worker.finiteInput.getReadPointer (c);
+            FiniteSamples::copyFinite (worker.finiteInput.data(), input, inputLength);
+            input = worker.finiteInput.data();
         }
 
-        channels[c] = source;
+        const float* channels[] = { input };
+        const auto output = worker.oversampler->processSamplesUp (
+            juce::dsp::AudioBlock<const float> (channels, 1, static_cast<size_t> (inputLength)));
+
+        juce::FloatVectorOperations::copy (slot.upsampledChannels[channel] + start * factor,
+                                           output.getChannelPointer (0) + priming * factor, length * factor);
     }
-
-    const juce::dsp::AudioBlock<const float> input (channels, static_cast<size_t> (count), static_cast<size_t> (numSamples));
-    const auto output = worker.oversampler->processSamplesUp (input);
-    const auto numUpsampled = static_cast<int> (output.getNumSamples());
-
-    for (int c = 0; c < count; ++c)
-        juce::FloatVectorOperations::copy (slot.upsampledChannels[worker.firstChannel + c],
-                                           output.getChannelPointer (static_cast<size_t> (c)), numUpsampled);
 }

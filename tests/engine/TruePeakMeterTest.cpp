@@ -764,16 +764,16 @@ void feedInParallel (MeteredStream& stream, ParallelTruePeakMeter& parallel, con
     testsignals::forEachBlock (signal, blockSizes,
                                [&] (juce::AudioBuffer<float>& block)
                                {
-                                   auto* slot = parallel.blockToFill();
+                                   auto* slot = parallel.blockToFill (block.getNumSamples());
 
                                    if (slot == nullptr)
                                    {
                                        measureOldest();
-                                       slot = parallel.blockToFill();
+                                       slot = parallel.blockToFill (block.getNumSamples());
                                    }
 
                                    ASSERT_NE (slot, nullptr);
-                                   slot->setSize (block.getNumChannels(), block.getNumSamples(), false, false, true);
+                                   ASSERT_EQ (slot->getNumSamples(), block.getNumSamples());
 
                                    for (int c = 0; c < block.getNumChannels(); ++c)
                                        slot->copyFrom (c, 0, block, c, 0, block.getNumSamples());
@@ -794,14 +794,16 @@ TEST (ParallelTruePeakMeter, EveryStepEqualsTheSingleThreadedMeterBitForBit)
         int exponent;
         int channels;
         int workers;
+        int stretches; // each channel of a block is cut into
         juce::uint8 psrMethod;
     };
 
-    // Stereo and 5.1, one worker per channel and uneven groups, every exponent that oversamples;
-    // PSR methods 2 and 3 follow the decaying peaks' positions inside the windows.
-    const Case cases[] = { { 48000.0, 2, 2, 2, 3 }, { 48000.0, 2, 2, 1, 2 }, { 48000.0, 2, 6, 6, 3 },
-                           { 48000.0, 2, 6, 4, 2 }, { 44100.0, 3, 6, 4, 3 }, { 96000.0, 1, 2, 2, 3 },
-                           { 22050.0, 4, 1, 1, 2 }, { 192000.0, 0, 2, 2, 3 } };
+    // Stereo and 5.1, whole channels and channels cut into stretches, every exponent; PSR methods
+    // 2 and 3 follow the decaying peaks' positions inside the windows.
+    const Case cases[] = { { 48000.0, 2, 2, 2, 1, 3 },  { 48000.0, 2, 2, 1, 1, 2 }, { 48000.0, 2, 2, 4, 2, 3 },
+                           { 48000.0, 2, 2, 8, 4, 2 },  { 48000.0, 2, 6, 6, 1, 3 }, { 48000.0, 2, 6, 4, 2, 2 },
+                           { 44100.0, 3, 6, 8, 4, 3 },  { 96000.0, 1, 2, 3, 3, 3 }, { 22050.0, 4, 1, 4, 4, 2 },
+                           { 192000.0, 0, 2, 4, 2, 3 }, { 48000.0, 2, 5, 8, 4, 3 } };
 
     for (const auto& c : cases)
     {
@@ -822,6 +824,7 @@ TEST (ParallelTruePeakMeter, EveryStepEqualsTheSingleThreadedMeterBitForBit)
         {
             ParallelTruePeakMeter workers (parallel.meter, c.channels, block, c.exponent, c.workers);
             EXPECT_EQ (workers.getNumWorkers(), c.workers);
+            EXPECT_EQ (workers.getStretchesPerBlock(), c.stretches);
             feedInParallel (parallel, workers, signal, blockSizes);
         }
 
@@ -861,10 +864,10 @@ TEST (ParallelTruePeakMeter, GoingAwayWithBlocksInFlightJoinsEveryWorker)
         const auto threadsBefore = juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
 
         {
-            ParallelTruePeakMeter parallel (stream.meter, 6, 4800, 2, 6);
+            ParallelTruePeakMeter parallel (stream.meter, 6, 4800, 2, 8);
 
             // Fill every slot and leave them unmeasured, as a cancel does between two blocks.
-            for (int position = 0; auto* slot = parallel.blockToFill(); position += 4800)
+            for (int position = 0; auto* slot = parallel.blockToFill (4800); position += 4800)
             {
                 for (int c = 0; c < 6; ++c)
                     slot->copyFrom (c, 0, signal.audio, c, position % (signal.getNumSamples() - 4800), 4800);
