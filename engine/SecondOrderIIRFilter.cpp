@@ -11,6 +11,14 @@
  #define ORVELON_FILTER_SSE2 0
 #endif
 
+// Four-lane sections are compiled for AVX and chosen at run time (GCC and clang on x86-64).
+#if ORVELON_FILTER_SSE2 && (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define ORVELON_FILTER_AVX 1
+#else
+ #define ORVELON_FILTER_AVX 0
+#endif
+
 namespace
 {
 // Outputs within this magnitude are written as exact zeros, which keeps denormals out of the
@@ -19,6 +27,11 @@ constexpr double flushThreshold = 1.0e-8;
 // Outputs are limited to this magnitude (300 dB above full scale), so that their squares, and
 // sums of those over days, stay finite in float and double.
 constexpr double outputLimit = 1.0e15;
+
+#if ORVELON_FILTER_AVX
+// The processor and the operating system support AVX (libgcc checks both).
+const bool hasAvx = __builtin_cpu_supports ("avx");
+#endif
 
 inline double flushed (double y) noexcept
 {
@@ -120,6 +133,19 @@ void SecondOrderIIRFilter::processSections (const std::array<SecondOrderIIRFilte
     };
 
     int channel = 0;
+
+#if ORVELON_FILTER_AVX
+    // Four channels per pass in the four lanes of an AVX register, where the processor has them.
+    if (hasAvx)
+    {
+        for (; channel + 3 < channels; channel += 4)
+        {
+            const float* inputs[] = { finiteInput (channel), finiteInput (channel + 1), finiteInput (channel + 2),
+                                      finiteInput (channel + 3) };
+            processChannelQuad (sections, inputs, output, channel, numSamples);
+        }
+    }
+#endif
 
     // Two channels per pass: their recursions are independent, so the processor can overlap them.
     for (; channel + 1 < channels; channel += 2)
@@ -283,7 +309,123 @@ void SecondOrderIIRFilter::processChannelPair (const std::array<SecondOrderIIRFi
         sections[k]->z2[second] = s2[1];
     }
 }
-#else
+#endif
+
+#if ORVELON_FILTER_AVX
+// Compiled for AVX only: called where hasAvx is true. AVX without FMA, so every multiplication
+// and addition rounds on its own, as in the SSE2 and scalar sections.
+ #pragma GCC push_options
+ #pragma GCC target("avx")
+namespace
+{
+/** One section for four channels at once, in the four lanes of an AVX register; the operations
+    and their order are those of the scalar recursion, lane by lane. */
+struct SectionQuad
+{
+    SectionQuad (const SecondOrderIIRFilter::Coefficients& c, const double* s1s, const double* s2s) noexcept
+        : b0 (_mm256_set1_pd (c.b0)),
+          b1 (_mm256_set1_pd (c.b1)),
+          b2 (_mm256_set1_pd (c.b2)),
+          a1 (_mm256_set1_pd (c.a1)),
+          a2 (_mm256_set1_pd (c.a2)),
+          s1 (_mm256_loadu_pd (s1s)),
+          s2 (_mm256_loadu_pd (s2s))
+    {
+    }
+
+    __m256d step (__m256d x) noexcept
+    {
+        const auto w = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (a2, s2)), _mm256_mul_pd (a1, s1));
+        const auto y =
+            _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (b1, s1), _mm256_mul_pd (b0, w)), _mm256_mul_pd (b2, s2));
+        s2 = s1;
+        s1 = w;
+
+        // flushed() for every lane: limited to +-outputLimit, +0 at or below the threshold (or NaN).
+        const auto limited =
+            _mm256_max_pd (_mm256_min_pd (y, _mm256_set1_pd (outputLimit)), _mm256_set1_pd (-outputLimit));
+        const auto magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), y);
+        return _mm256_and_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (flushThreshold), _CMP_GT_OQ), limited);
+    }
+
+    __m256d b0, b1, b2, a1, a2, s1, s2;
+};
+} // namespace
+
+template <size_t numSections>
+void SecondOrderIIRFilter::processChannelQuad (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                               const float* const* inputs, float* const* output, int channel,
+                                               int numSamples) noexcept
+{
+    const auto first = (size_t) channel;
+
+    const auto makeQuad = [&] (size_t k)
+    {
+        const auto& s = *sections[k];
+        return SectionQuad (s.active, s.z1.data() + first, s.z2.data() + first);
+    };
+
+    std::array<SectionQuad, numSections> quads = [&]
+    {
+        if constexpr (numSections == 1)
+            return std::array<SectionQuad, 1> { makeQuad (0) };
+        else
+            return std::array<SectionQuad, 2> { makeQuad (0), makeQuad (1) };
+    }();
+
+    // One frame (a sample of each of the four channels) through the sections; between two
+    // sections the signal is a float, as it is between two in-place passes.
+    const auto filterFrame = [&quads] (__m128 frame) noexcept
+    {
+        for (auto& quad : quads)
+            frame = _mm256_cvtpd_ps (quad.step (_mm256_cvtps_pd (frame)));
+
+        return frame;
+    };
+
+    float* const out[] = { output[first], output[first + 1], output[first + 2], output[first + 3] };
+    int i = 0;
+
+    // Four frames at a time: four samples of each channel loaded, turned into frames, filtered,
+    // and turned back.
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        auto r0 = _mm_loadu_ps (inputs[0] + i);
+        auto r1 = _mm_loadu_ps (inputs[1] + i);
+        auto r2 = _mm_loadu_ps (inputs[2] + i);
+        auto r3 = _mm_loadu_ps (inputs[3] + i);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        r0 = filterFrame (r0);
+        r1 = filterFrame (r1);
+        r2 = filterFrame (r2);
+        r3 = filterFrame (r3);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_storeu_ps (out[0] + i, r0);
+        _mm_storeu_ps (out[1] + i, r1);
+        _mm_storeu_ps (out[2] + i, r2);
+        _mm_storeu_ps (out[3] + i, r3);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        const auto y = filterFrame (_mm_setr_ps (inputs[0][i], inputs[1][i], inputs[2][i], inputs[3][i]));
+        alignas (16) float frame[4];
+        _mm_store_ps (frame, y);
+
+        for (size_t c = 0; c < 4; ++c)
+            out[c][i] = frame[c];
+    }
+
+    for (size_t k = 0; k < numSections; ++k)
+    {
+        _mm256_storeu_pd (sections[k]->z1.data() + first, quads[k].s1);
+        _mm256_storeu_pd (sections[k]->z2.data() + first, quads[k].s2);
+    }
+}
+ #pragma GCC pop_options
+#endif
+
+#if ! ORVELON_FILTER_SSE2
 template <size_t numSections>
 void SecondOrderIIRFilter::processChannelPair (const std::array<SecondOrderIIRFilter*, numSections>& sections,
                                                const float* in0, const float* in1, float* const* output,
