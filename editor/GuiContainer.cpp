@@ -2,6 +2,7 @@
 
 #include "editor/GuiContainerHelpTexts.h"
 #include "editor/GuiContainerVisibility.h"
+#include "processor/SettingFields.h"
 #include "processor/StateAttributes.h"
 #include "processor/TessaroAudioProcessor.h"
 
@@ -15,13 +16,7 @@ const juce::Colour syncOffPowerColour (0xff0000bc);
 template <typename Field>
 juce::var readField (const Field& field)
 {
-    return juce::var (field);
-}
-
-template <typename T>
-juce::var readField (const std::atomic<T>& field)
-{
-    return juce::var (field.load());
+    return juce::var (SettingFields::valueOf (field));
 }
 } // namespace
 
@@ -59,7 +54,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
       reportWriterDialog (p),
       offlineAnalysisDialog (p, settings.showOfflineAnalysisConfirmation)
 {
-    // 1, 2: caches and setting mirrors from the processor.
+    // Caches and setting mirrors from the processor.
     cachedOfflineAnalysisRunning = processor.offlineAnalysisRunning.load();
     cachedNumberOfInputChannels = processor.getTotalNumInputChannels();
     cachedResetIndicator = processor.getResetIndicatorTicks() != 0;
@@ -132,7 +127,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
                         ListViewer::numColumns - 1);
     }
 
-    // 3: the links give the two PSR colour arrays one Value per list entry.
+    // The links give the two PSR colour arrays one Value per list entry.
     const auto isElementOf = [] (const juce::Value* value, const juce::Array<juce::Value>& list)
     { return ! list.isEmpty() && value >= list.begin() && value < list.end(); };
 
@@ -151,17 +146,16 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
 
     setOpaque (true);
 
-    // 4: write-back of every setting Value.
+    // Write-back of every setting Value.
     for (const auto* links : allLinks())
         for (const auto& link : *links)
             if (link.write != nullptr || link.value == &adjustmentType || link.value == &adjustmentTarget)
                 link.value->addListener (this);
 
-    // 5.
     shortTermBarTarget.referTo (settings.shortTermTarget);
     integratedBarTarget.referTo (settings.integratedTarget);
 
-    // 6: displays.
+    // Displays.
     leftGrid.getColourValue().referTo (settings.linesColour);
     addAndMakeVisible (leftGrid);
     loudnessCaption.getColourValue().referTo (settings.captionsColour);
@@ -306,7 +300,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
 
     truePeakCaptionLabel.setText ("True Peak", juce::dontSendNotification);
 
-    // 7: adjustment section.
+    // Adjustment section.
     adjustmentComponent.adjustToButton.addListener (this);
     adjustmentComponent.adjustmentTypeSwitcher.getValueObject().referTo (adjustmentType);
     auto& target = adjustmentComponent.adjustmentTargetSlider;
@@ -334,14 +328,14 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     adjustmentComponent.syncGroupBox.getSelectedIdAsValue().referTo (settings.syncGroup);
     addAndMakeVisible (adjustmentComponent);
 
-    // 9: the banner and the help button.
+    // The banner and the help button.
     addChildComponent (fileNameBanner);
     tooltip.getToggleStateValue().referTo (showTooltip);
     tooltip.getTextColourOnValue().referTo (settings.helpOnColour);
     tooltip.getTextColourOffValue().referTo (settings.helpOffColour);
     addAndMakeVisible (tooltip);
 
-    // 8: the history table, slid in and out by showListViewer; its top edge resizes or closes it.
+    // The history table, slid in and out by showListViewer; its top edge resizes or closes it.
     listViewer.setSize (1, processor.listViewerHeight);
     addChildComponent (listViewer);
     listViewer.setVisible (static_cast<bool> (showListViewer.getValue()));
@@ -350,7 +344,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
                                                                       juce::ResizableEdgeComponent::topEdge, showListViewer);
     addAndMakeVisible (*listViewerEdge);
 
-    // 10: the bottom buttons, reset and pause.
+    // The bottom buttons, reset and pause.
     listButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
     listButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     listButton.setColour (juce::TextButton::textColourOnId, juce::Colour::fromString (processor.helpOnColour));
@@ -385,26 +379,25 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     reportButton.addListener (this);
     addAndMakeVisible (reportButton);
 
-    // 12: the dialogs, hidden until used (the analysis dialog shows itself while one runs).
+    // The dialogs, hidden until used (the analysis dialog shows itself while one runs).
     addChildComponent (reportWriterDialog);
     addChildComponent (offlineAnalysisDialog);
+    offlineAnalysisDialog.onAnalysisStarted = [this] (const juce::File& file) { analysisStarted (file); };
     addChildComponent (messageDialog);
     messageDialog.setAlwaysOnTop (true);
 
     applySyncColours();
     applyVisibility();
 
-    // 13, 14.
     registerHelpTexts();
     applyDisplayBindings();
 
-    // 15. No update check belongs to the meter: that request is heard and left alone.
+    // No update check belongs to the meter: that request is heard and left alone.
     settings.checkForUpdatesNow.addListener (this);
     settings.showTrademarkNotice.addListener (this);
     adjustmentGainReleased = adjustmentComponent.gainSlider.getMouseUpValue();
     adjustmentGainReleased.addListener (this);
 
-    // 16.
     updateTruePeakLabelColour();
     startTimerHz (20);
 }

@@ -83,9 +83,12 @@ public:
     /** The first dropped file is analysed. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
-    /** Names the file in the banner, sets the adjustment gain to 0 (undo returns to the gain in
-        force) and opens the analysis dialog for it. */
+    /** Opens the analysis dialog for the file; analysisStarted follows once the user confirmed
+        and the file proved readable. */
     void analyseFile (const juce::File& file);
+    /** Names the file in the banner and sets the adjustment gain to 0 (undo returns to the gain
+        in force before). */
+    void analysisStarted (const juce::File& file);
 
     /** Where the report chooser starts: the analysed file with the extension "csv" while its
         result is shown, else the folder the last report went to, else the home folder. */

@@ -325,7 +325,7 @@ void GuiContainer::slideListViewer()
 juce::File GuiContainer::getReportChooserStart() const
 {
     if (processor.offlineResultShown.load())
-        return processor.lastOfflineMeasuredFile.withFileExtension ("csv");
+        return processor.getAnalysedFile().offlineFile.withFileExtension ("csv");
 
     const auto lastLocation = processor.settingsFile.getValue ("lastReportLocation");
 
@@ -388,16 +388,31 @@ void GuiContainer::filesDropped (const juce::StringArray& files, int, int)
 
 void GuiContainer::analyseFile (const juce::File& file)
 {
+    // Nothing changes before the user has confirmed and the file proved readable: the dialog
+    // calls analysisStarted then.
+    offlineAnalysisDialog.openForFile (file);
+    updateLayout();
+}
+
+void GuiContainer::analysisStarted (const juce::File& file)
+{
     fileNameBanner.setFileName (file.getFileName());
 
-    ParameterGestures::setWithGesture (processor.adjustmentGainParameter, 0.0f);
+    // Undo returns to the gain that was in force before the analysis, also one the history never
+    // saw (restored from the host's state, say).
+    auto& synchroniser = processor.synchroniser;
+    const auto& history = synchroniser.getGainHistory();
+    const int current = synchroniser.getCurrentGainEntryIndex();
+    const float gainBefore =
+        processor.adjustmentGainParameter != nullptr ? processor.adjustmentGainParameter->get() : 0.0f;
 
-    // Undo returns to the gain that was in force before the analysis.
-    processor.synchroniser.addToGainHistory (Synchroniser::now(), 0.0f);
+    if (current < 0 || history[static_cast<size_t> (current)].gain != gainBefore)
+        synchroniser.addToGainHistory (Synchroniser::now(), gainBefore);
+
+    ParameterGestures::setWithGesture (processor.adjustmentGainParameter, 0.0f);
+    synchroniser.addToGainHistory (Synchroniser::now(), 0.0f);
     adjustmentComponent.undoButton.setEnabled (true);
     adjustmentComponent.redoButton.setEnabled (false);
-
-    offlineAnalysisDialog.openForFile (file);
     updateLayout();
 }
 

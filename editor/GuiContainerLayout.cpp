@@ -61,20 +61,19 @@ Result compute (const Input& in)
     const int W = in.width;
     const int H = in.height;
 
-    // 1. Nothing is placed in the strip at the bottom.
+    // Nothing is placed in the strip at the bottom.
     Rect r (0, 0, W, H);
     r.removeFromBottom (freeStripAtBottom);
 
-    // 2.
     if (in.fileNameBannerVisible)
         out.fileNameBanner = r.removeFromTop (fileNameBannerHeight);
 
-    // 3. The section is closed at the smallest stored width.
+    // The section is closed at the smallest stored width.
     const int requestedSection = -in.adjustmentSectionWidthSetting;
     const int S = requestedSection > closedSectionWidth ? requestedSection : 0;
     out.adjustmentSection = r.removeFromRight (S);
 
-    // 4. While the list viewer slides, the animator owns its bounds; the meters keep clear of it.
+    // While the list viewer slides, the animator owns its bounds; the meters keep clear of it.
     if (in.listViewerSliding)
     {
         r.removeFromBottom (std::max (H - in.listViewerBounds.getY() - freeStripAtBottom, 0));
@@ -99,7 +98,7 @@ Result compute (const Input& in)
             out.listViewerEdge = out.listViewer.value_or (in.listViewerBounds).withHeight (listViewerEdgeHeight);
     }
 
-    // 5. Reset and pause move into the section when it leaves less than the button row for the meters.
+    // Reset and pause move into the section when it leaves less than the button row for the meters.
     if (S == 0 || S + bottomButtonRowEnd < W)
     {
         out.resetButton = { resetX, r.getY() + 12, resetAndPauseWidth, buttonHeight };
@@ -119,13 +118,13 @@ Result compute (const Input& in)
         out.bottomButtonsVisible = false;
     }
 
-    // 6. Always placed, also while hidden.
+    // Always placed, also while hidden.
     out.helpButton = { helpButtonX, H - helpButtonFromBottom, resetAndPauseWidth, buttonHeight };
     out.listButton = { out.helpButton.getRight() + bottomButtonGap, out.helpButton.getY(), resetAndPauseWidth, buttonHeight };
     out.fileButton = { out.listButton.getRight() + bottomButtonGap, out.helpButton.getY(), resetAndPauseWidth, buttonHeight };
     out.reportButton = { out.fileButton.getRight() + bottomButtonGap, out.helpButton.getY(), reportButtonWidth, buttonHeight };
 
-    // 7. Every channel bar of the momentary column gets the same whole width.
+    // Every channel bar of the momentary column gets the same whole width.
     const int b = -in.loudnessBarWidthSetting;
     const int n = in.numberOfChannels;
     const int m = n <= 0 ? b
@@ -143,7 +142,6 @@ Result compute (const Input& in)
     out.momentaryColumnWidth = m;
     out.numericHeight = nh;
 
-    // 8, 9.
     out.loudnessCaptionVisible = in.showIntegratedLoudnessHistory || in.showLoudnessRangeHistory
                                  || in.showShortTermLoudnessHistory || in.showMomentaryLoudnessHistory
                                  || in.showIntegratedLoudnessBar || in.showLoudnessRangeBar
@@ -155,7 +153,7 @@ Result compute (const Input& in)
     std::optional<Rect>& rightCaption = in.psrAndPlrFirst ? out.loudnessCaption : out.psrPlrCaption;
     std::optional<Rect>& leftCaption = in.psrAndPlrFirst ? out.psrPlrCaption : out.loudnessCaption;
 
-    // 10. Left edge of the bar block.
+    // Left edge of the bar block.
     const int rightCaptionRoom = rightCaptionVisible ? g + captionWidth : 0;
     int xl = W - S - rightCaptionRoom;
 
@@ -189,7 +187,7 @@ Result compute (const Input& in)
 
     out.leftGrid = { 0, barTop, xm, gh };
 
-    // 17. Right to left; a hidden element takes no room.
+    // Right to left; a hidden element takes no room.
     BarCursor cursor (W - S - rightCaptionRoom, barTop, gh, nt, nh, g);
     const auto placePsrAndPlr = [&]
     {
@@ -212,7 +210,7 @@ Result compute (const Input& in)
     if (in.psrAndPlrFirst)
         placePsrAndPlr();
 
-    // 18. "True Peak" sits left of the first shown number over the bars, or of the far caption.
+    // "True Peak" sits left of the first shown number over the bars, or of the far caption.
     const int fh = std::max (nh / 2, 15);
     const float textWidth = in.truePeakTextWidth ? in.truePeakTextWidth (static_cast<float> (fh))
                                                  : defaultTruePeakTextWidth (static_cast<float> (fh));
@@ -260,14 +258,13 @@ Result compute (const Input& in)
     out.truePeakCaption = { static_cast<int> (xt - 1.1 * tw), barTop, tw, fh };
     out.truePeakValue = out.truePeakCaption.withY (barTop + fh);
 
-    // 19. The group fills the area left of the left caption down to the bottom of r.
+    // The group fills the area left of the left caption down to the bottom of r.
     out.historyGroup.historyHeight = gh;
     out.historyGroup.historyWidth = xm;
     out.historyGroup.graphBottom = gb;
     out.historyGroup.graphTop = barTop;
     out.historyGroup.bounds = { 0, barTop, std::max (xm, 0), r.getHeight() - topMargin };
 
-    // 20, 21.
     if (in.settingsPanelExists)
         out.settingsPanelHeight = H - in.settingsPanelTop - settingsPanelBottomGap;
 

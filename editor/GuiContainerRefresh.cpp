@@ -37,10 +37,9 @@ void setPsrTextColour (juce::Value& colour, double value, const juce::Array<juce
 
 void GuiContainer::timerCallback()
 {
-    // 1.
     reportWriterDialog.followProgress();
 
-    // 2. An analysis that started or ended moves the view to the newest data; its dialog hides
+    // An analysis that started or ended moves the view to the newest data; its dialog hides
     // when it has ended.
     offlineAnalysisDialog.followAnalysis();
     const bool analysisRunning = processor.offlineAnalysisRunning.load();
@@ -51,13 +50,13 @@ void GuiContainer::timerCallback()
         historyGroup.startAutoScroll();
     }
 
-    // 3. The banner names the analysed file while its result is shown.
+    // The banner names the analysed file while its result is shown.
     const bool cancelled = processor.offlineAnalysisCancelled.load();
 
     if (! fileNameBanner.isVisible() && processor.offlineResultShown.load() && ! offlineAnalysisDialog.isVisible()
         && ! cancelled)
     {
-        fileNameBanner.setFileName (processor.lastOfflineMeasuredFile.getFileName());
+        fileNameBanner.setFileName (processor.getAnalysedFile().offlineFile.getFileName());
         fileNameBanner.setVisible (true);
         updateLayout();
     }
@@ -67,7 +66,6 @@ void GuiContainer::timerCallback()
         updateLayout();
     }
 
-    // 4.
     if (processor.getTotalNumInputChannels() != cachedNumberOfInputChannels)
     {
         cachedNumberOfInputChannels = processor.getTotalNumInputChannels();
@@ -76,14 +74,13 @@ void GuiContainer::timerCallback()
 
     refreshParameters();
 
-    // 9.
     adjustmentComponent.undoButton.setEnabled (processor.synchroniser.canUndoGainChange());
     adjustmentComponent.redoButton.setEnabled (processor.synchroniser.canRedoGainChange());
 
     mirrorSettings();
     refreshMeasurements();
 
-    // 11. The meters keep clear of the sliding list viewer; after the slide the layout takes over.
+    // The meters keep clear of the sliding list viewer; after the slide the layout takes over.
     const bool sliding = juce::Desktop::getInstance().getAnimator().isAnimating (&listViewer);
 
     if (sliding || listViewerSlideRunning)
@@ -91,7 +88,7 @@ void GuiContainer::timerCallback()
 
     listViewerSlideRunning = sliding;
 
-    // 12. A report that could not be written is told once.
+    // A report that could not be written is told once.
     const auto reportError = processor.takeReportErrorText();
 
     if (reportError.isNotEmpty())
@@ -100,7 +97,7 @@ void GuiContainer::timerCallback()
 
 void GuiContainer::refreshParameters()
 {
-    // 5. A reset jumps the graphs back to the live end.
+    // A reset jumps the graphs back to the live end.
     const bool resetIndicator = processor.getResetIndicatorTicks() != 0;
 
     if (processor.resetParameter != nullptr
@@ -113,14 +110,14 @@ void GuiContainer::refreshParameters()
             historyGroup.resetView();
     }
 
-    // 6. Automation of "pause" moves the button without its click handler.
+    // Automation of "pause" moves the button without its click handler.
     if (processor.pauseParameter != nullptr && processor.pauseParameter->get() != cachedPauseParameter)
     {
         cachedPauseParameter = processor.pauseParameter->get();
         pauseButton.setToggleState (cachedPauseParameter, juce::dontSendNotification);
     }
 
-    // 7, 8. The shown levels include the gain.
+    // The shown levels include the gain.
     if (processor.enableAdjustmentParameter != nullptr
         && processor.enableAdjustmentParameter->get() != cachedEnableAdjustmentParameter)
     {

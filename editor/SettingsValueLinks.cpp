@@ -2,6 +2,7 @@
 
 #include "processor/InterfaceSize.h"
 #include "processor/ParameterGestures.h"
+#include "processor/SettingFields.h"
 #include "processor/StateAttributes.h"
 #include "processor/TessaroAudioProcessor.h"
 
@@ -11,29 +12,8 @@
 
 namespace
 {
-template <typename T>
-T load (const T& field)
-{
-    return field;
-}
-
-template <typename T>
-T load (const std::atomic<T>& field)
-{
-    return field.load();
-}
-
-template <typename T>
-void store (T& field, T value)
-{
-    field = value;
-}
-
-template <typename T>
-void store (std::atomic<T>& field, T value)
-{
-    field.store (value);
-}
+using SettingFields::store;
+using SettingFields::valueOf;
 
 /** The number a Value holds; nothing for NaN or infinity, which no setting takes. */
 std::optional<double> finiteNumber (const juce::var& v)
@@ -61,7 +41,7 @@ public:
         if (name == "oversamplingExponent")
         {
             add (
-                name, [&field] { return juce::var (SettingsValueLinks::oversamplingExponentToId (load (field))); },
+                name, [&field] { return juce::var (SettingsValueLinks::oversamplingExponentToId (valueOf (field))); },
                 [&field, minimum, maximum] (const juce::var& v)
                 {
                 store (field, juce::jlimit (minimum, maximum,
@@ -71,7 +51,7 @@ public:
         }
 
         add (
-            name, [&field] { return juce::var (load (field)); },
+            name, [&field] { return juce::var (valueOf (field)); },
             [&field, minimum, maximum] (const juce::var& v)
             { store (field, juce::jlimit (minimum, maximum, static_cast<int> (v))); });
     }
@@ -80,7 +60,7 @@ public:
     void boolean (const juce::String& name, Field& field)
     {
         add (
-            name, [&field] { return juce::var (load (field)); },
+            name, [&field] { return juce::var (valueOf (field)); },
             [&field] (const juce::var& v) { store (field, static_cast<bool> (v)); });
     }
 

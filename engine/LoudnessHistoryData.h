@@ -151,6 +151,13 @@ public:
     /** Brings the sort up to date and returns the entry at row in the order of the sort column:
         row 0 is the smallest key when sorting forward, the largest otherwise. */
     Entry getSortedEntry (size_t row);
+    /** The rows of the table as they stand now, in the order of the sort column and direction:
+        the entries' positions, fixed, so entries that arrive later change nothing. */
+    std::vector<juce::uint64> takeSortedRows();
+    /** Copies the entry of a row that takeSortedRows gave; false once a reset (or the seven-day
+        limit) has dropped it. */
+    bool copySortedRow (juce::uint64 position, Entry& entry) const { return copyEntry (position, entry); }
+
     /** Changes the sort column (re-sorting from scratch) and the direction. */
     void setSortOrder (int columnId, bool forward);
     int getSortColumn() const noexcept { return sortColumn.load(); }

@@ -16,6 +16,18 @@ void LoudnessHistoryDataSortOrder::clear() noexcept
     numItems = 0;
 }
 
+std::vector<juce::uint64> LoudnessHistoryDataSortOrder::positionsInOrder() const
+{
+    std::vector<juce::uint64> positions;
+    positions.reserve (numItems);
+
+    for (const auto& run : runs)
+        for (const auto& item : run)
+            positions.push_back (item.position);
+
+    return positions;
+}
+
 void LoudnessHistoryDataSortOrder::buildRuns (const std::vector<Item>& sorted)
 {
     clear();

@@ -43,6 +43,9 @@ public:
     /** Removes every item whose position is below `position`. O(n). */
     void removePositionsBelow (juce::uint64 position);
 
+    /** Every listed position, in ascending order of the items. */
+    std::vector<juce::uint64> positionsInOrder() const;
+
     /** The item at rank 0 ... size() - 1 in ascending order. */
     const Item& at (size_t rank);
 

@@ -347,6 +347,19 @@ LoudnessHistoryData::Entry LoudnessHistoryData::getSortedEntry (size_t row)
     return copyEntry (position, entry) ? entry : emptyEntry;
 }
 
+std::vector<juce::uint64> LoudnessHistoryData::takeSortedRows()
+{
+    const juce::ScopedLock sl (sortLock);
+    bringSortUpToDate();
+
+    auto positions = sortOrder.positionsInOrder();
+
+    if (! sortForward.load())
+        std::reverse (positions.begin(), positions.end());
+
+    return positions;
+}
+
 void LoudnessHistoryData::setSortOrder (int columnId, bool forward)
 {
     const juce::ScopedLock sl (sortLock);

@@ -86,6 +86,39 @@ double LoudnessMeasurement::defaultChannelWeight (int index) noexcept
     return index >= 0 && index < 6 ? firstSix[index] : 1.0;
 }
 
+juce::String LoudnessMeasurement::defaultChannelName (int index)
+{
+    static const char* const firstSix[] = { "Left", "Right", "Centre", "Left surround", "Right surround", "LFE" };
+    return index >= 0 && index < 6 ? juce::String (firstSix[index]) : "Channel " + juce::String (index + 1);
+}
+
+juce::StringArray LoudnessMeasurement::defaultChannelNames()
+{
+    juce::StringArray names;
+
+    for (int index = 0; index < 6; ++index)
+        names.add (defaultChannelName (index));
+
+    return names;
+}
+
+double LoudnessMeasurement::weightInForce (const double* requested, size_t count, int index) noexcept
+{
+    // Positions the caller did not give keep their default, so no channel silently drops out.
+    return index >= 0 && static_cast<size_t> (index) < count ? requested[static_cast<size_t> (index)]
+                                                             : defaultChannelWeight (index);
+}
+
+std::vector<double> LoudnessMeasurement::weightsInForce (const std::vector<double>& requested, int numChannels)
+{
+    std::vector<double> weights;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        weights.push_back (weightInForce (requested.data(), requested.size(), channel));
+
+    return weights;
+}
+
 LoudnessMeasurement::LoudnessMeasurement()
     : workBuffer (2, 2048),
       preFilter (SecondOrderIIRFilter::makeKWeightingPreFilter()),
@@ -169,11 +202,10 @@ void LoudnessMeasurement::applyPendingWeights() noexcept
 
 void LoudnessMeasurement::fillChannelWeights() noexcept
 {
-    // Positions the caller did not give keep their default, so no channel silently drops out.
     for (size_t c = 0; c < channelWeights.size(); ++c)
     {
-        const auto index = static_cast<int> (c);
-        const auto weight = index < requestedWeightCount ? requestedWeights[c] : defaultChannelWeight (index);
+        const auto weight = weightInForce (
+            requestedWeights.data(), static_cast<size_t> (std::max (0, requestedWeightCount)), static_cast<int> (c));
         // A weight that is no finite number would make every sum of the measurement one.
         channelWeights[c] = std::isfinite (weight) ? weight : 0.0;
     }

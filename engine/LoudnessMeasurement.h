@@ -35,6 +35,21 @@ public:
     /** The weight of channel `index` (0-based) when nobody set one: 1, 1, 1, 1.41, 1.41, 0, then 1. */
     static double defaultChannelWeight (int index) noexcept;
 
+    /** The name channel `index` (0-based) has when nobody named it: "Left", "Right", "Centre",
+        "Left surround", "Right surround", "LFE", then "Channel 7" and so on. */
+    static juce::String defaultChannelName (int index);
+
+    /** The first six default names, the lists' start. */
+    static juce::StringArray defaultChannelNames();
+
+    /** The weight channel `index` is measured with when the first `count` weights were asked for:
+        the one asked for, else the default. */
+    static double weightInForce (const double* requested, size_t count, int index) noexcept;
+
+    /** The weights of numChannels channels when these were asked for: missing ones take their
+        default, extra ones are dropped. */
+    static std::vector<double> weightsInForce (const std::vector<double>& requested, int numChannels);
+
     /** Prepared for 2 channels, 512 samples and 44100 Hz. */
     LoudnessMeasurement();
     ~LoudnessMeasurement();

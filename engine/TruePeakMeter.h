@@ -31,6 +31,9 @@ public:
     TruePeakMeter();
     ~TruePeakMeter() override;
 
+    /** Worst-case under-reading, dB, that the automatic oversampling choice allows. */
+    static constexpr double automaticOversamplingMaximumError = 0.564;
+
     /** The smallest exponent whose worst-case under-reading of a signal below 20 kHz stays within
         maxErrorDb at sampleRate. 0 for rates of 0 or below. */
     static int oversamplingExponentFor (double sampleRate, double maxErrorDb) noexcept;

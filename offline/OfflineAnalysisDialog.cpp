@@ -116,34 +116,84 @@ OfflineAnalysisDialog::RegisterAudioFormatsOverlay::~RegisterAudioFormatsOverlay
 
 void OfflineAnalysisDialog::RegisterAudioFormatsOverlay::start (const juce::File& fileToCheck)
 {
-    file = fileToCheck;
+    {
+        const juce::ScopedLock lock (checkLock);
+        file = fileToCheck;
+    }
+
     abandoned = false;
-    setTextAtStart (message, "Preparing to read " + file.getFileName() + ".");
+    setTextAtStart (message, "Preparing to read " + fileToCheck.getFileName() + ".");
     setVisible (true);
 
-    // A second file while the first registration still runs takes its place in the check.
+    // A second file while the thread still runs takes the first one's place.
     startThread (juce::Thread::Priority::low);
-}
-
-void OfflineAnalysisDialog::RegisterAudioFormatsOverlay::abandon()
-{
-    abandoned = true;
-    stopTimer();
 }
 
 void OfflineAnalysisDialog::RegisterAudioFormatsOverlay::run()
 {
+    const bool registering = ! processor.areAudioFormatsRegistered();
     processor.registerAudioFormats();
 
     // Another caller may be registering; the formats are usable once announced.
-    while (! processor.areAudioFormatsRegistered() && ! threadShouldExit())
-        juce::Thread::sleep (5);
+    while (! processor.areAudioFormatsRegistered())
+    {
+        if (threadShouldExit())
+            return;
 
-    startTimer (100);
+        juce::Thread::sleep (5);
+    }
+
+    auto& formats = *processor.getAudioFormatManager();
+
+    for (;;)
+    {
+        juce::File toCheck;
+        {
+            const juce::ScopedLock lock (checkLock);
+            toCheck = file;
+        }
+
+        // The same checks as the analysis makes before it resets anything.
+        auto check = FileCheck::readable;
+
+        if (OfflineProcessor::openReader (formats, toCheck) == nullptr)
+            check = formats.findFormatForFileExtension (toCheck.getFileExtension()) != nullptr
+                        ? FileCheck::unreadable
+                        : FileCheck::unsupportedType;
+
+        const juce::ScopedLock lock (checkLock);
+        checkedFile = toCheck;
+        result = check;
+
+        if (file == toCheck || threadShouldExit())
+            break;
+    }
+
+    // After a registration the spinner stays a moment, so the step is seen.
+    startTimer (registering ? 100 : 1);
 }
 
 void OfflineAnalysisDialog::RegisterAudioFormatsOverlay::timerCallback()
 {
+    juce::File checked;
+    auto check = FileCheck::unsupportedType;
+    {
+        const juce::ScopedLock lock (checkLock);
+
+        // Another file came after this result: the thread checks it next (started again when
+        // it had already left), and this timer asks again.
+        if (checkedFile != file)
+        {
+            if (! isThreadRunning())
+                startThread (juce::Thread::Priority::low);
+
+            return;
+        }
+
+        checked = checkedFile;
+        check = result;
+    }
+
     stopTimer();
     setVisible (false);
 
@@ -151,7 +201,7 @@ void OfflineAnalysisDialog::RegisterAudioFormatsOverlay::timerCallback()
         return;
 
     if (auto* panel = panelOf (*this))
-        panel->checkFile (file);
+        panel->showCheckResult (checked, check);
 }
 
 void OfflineAnalysisDialog::RegisterAudioFormatsOverlay::resized()
@@ -372,31 +422,36 @@ void OfflineAnalysisDialog::OfflineAnalysisComponent::startForFile (const juce::
                                                                    &cantReadFileOverlay, &progressOverlay })
         overlay->setVisible (false);
 
-    if (! processor.areAudioFormatsRegistered())
-    {
-        registerAudioFormatsOverlay.start (file);
-        return;
-    }
-
-    registerAudioFormatsOverlay.abandon();
-    checkFile (file);
+    // The file is checked off the message thread in every case; the first time the readers
+    // are registered before.
+    registerAudioFormatsOverlay.start (file);
 }
 
-void OfflineAnalysisDialog::OfflineAnalysisComponent::checkFile (const juce::File& file)
+void OfflineAnalysisDialog::OfflineAnalysisComponent::showCheckResult (const juce::File& file, FileCheck check)
 {
-    auto* formats = processor.getAudioFormatManager();
-
-    // The same checks as the analysis makes before it resets anything.
-    if (formats != nullptr && OfflineProcessor::openReader (*formats, file) != nullptr)
+    if (check == FileCheck::readable)
     {
         confirmationOverlay.start (file);
         return;
     }
 
-    cantReadFileOverlay.show ("Can't read a " + file.getFileExtension().fromFirstOccurrenceOf (".", false, false)
-                                  + " file",
-                              "Can't read the file " + file.getFileName() + ". Supported file formats are\n"
-                                  + supportedFormatList (processor) + ".");
+    const auto texts = cantReadTexts (file, check, supportedFormatList (processor));
+    cantReadFileOverlay.show (texts.first, texts.second);
+}
+
+std::pair<juce::String, juce::String> OfflineAnalysisDialog::cantReadTexts (const juce::File& file, FileCheck check,
+                                                                            const juce::String& formatList)
+{
+    const auto name = file.getFileName();
+
+    // A file of a type that can be read is not read because of the file itself.
+    if (check == FileCheck::unreadable)
+        return { "Can't read the file", "Can't read the file " + name + "." };
+
+    const auto extension = file.getFileExtension().fromFirstOccurrenceOf (".", false, false);
+    const auto title = extension.isEmpty() ? juce::String ("Can't read a file without an extension")
+                                           : "Can't read a " + extension + " file";
+    return { title, "Can't read the file " + name + ". Supported file formats are\n" + formatList + "." };
 }
 
 bool OfflineAnalysisDialog::OfflineAnalysisComponent::beginAnalysis (const juce::File& file)
@@ -404,6 +459,11 @@ bool OfflineAnalysisDialog::OfflineAnalysisComponent::beginAnalysis (const juce:
     if (processor.startOfflineAnalysis (file))
     {
         showProgress();
+
+        if (auto* dialog = findParentComponentOfClass<OfflineAnalysisDialog>())
+            if (dialog->onAnalysisStarted != nullptr)
+                dialog->onAnalysisStarted (file);
+
         return true;
     }
 

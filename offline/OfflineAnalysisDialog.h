@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class TessaroAudioProcessor;
 
 /** Leads the user from a chosen or dropped audio file to a running offline analysis and shows
@@ -24,6 +26,7 @@ public:
     enum class State
     {
         hidden,
+        /** The registration of the readers and then the file check run (the spinner shows). */
         registering,
         cantRead,
         confirming,
@@ -50,6 +53,10 @@ public:
 
     State getState() const;
 
+    /** Called when an analysis has really started, with its file (after the confirmation and the
+        file check); the editor sets the gain and names the file then. */
+    std::function<void (const juce::File&)> onAnalysisStarted;
+
     /** Panel bounds in a dialog of width x height while the user decides: 70 % wide, at most 230
         px high, centred. While an analysis runs: ProgressPanel::cornerBounds. */
     static juce::Rectangle<int> idleBounds (int width, int height) noexcept;
@@ -60,8 +67,25 @@ public:
     //==============================================================================
     class OfflineAnalysisComponent;
 
-    /** Registers the processor's audio formats on its thread "RegisterAudioFormats" with a
-        spinner; when done, the panel checks the stored file (unless cancelled meanwhile). */
+    /** What a file check found. */
+    enum class FileCheck
+    {
+        readable,
+        /** No registered format reads files of its extension (or it has none). */
+        unsupportedType,
+        /** A format for its type exists, but the file is missing, damaged or cut off. */
+        unreadable
+    };
+
+    /** The can't-read notice's title and message for a file the check refused; formatList is
+        "*.wav, *.bwf, ..." . */
+    static std::pair<juce::String, juce::String> cantReadTexts (const juce::File& file, FileCheck check,
+                                                                const juce::String& formatList);
+
+    /** Registers the processor's audio formats (the first time) and checks the stored file on
+        its thread "RegisterAudioFormats", with a spinner: opening a reader can take long (JUCE
+        scans an MP3 for its length). When done, the panel shows the result for the file (unless
+        cancelled meanwhile). */
     class RegisterAudioFormatsOverlay : public juce::Component,
                                         public juce::Button::Listener,
                                         private juce::Thread,
@@ -82,8 +106,6 @@ public:
         ~RegisterAudioFormatsOverlay() override;
 
         void start (const juce::File& file);
-        /** Forgets a registration in progress: its completion checks nothing. */
-        void abandon();
 
         void resized() override;
         void buttonClicked (juce::Button* button) override;
@@ -97,8 +119,14 @@ public:
         void timerCallback() override;
 
         TessaroAudioProcessor& processor;
-        juce::File file;
         bool abandoned = false;
+
+        // The file asked about and what the thread found, for which file; a file given while
+        // the thread runs is checked after the one in hand.
+        juce::CriticalSection checkLock;
+        juce::File file;
+        juce::File checkedFile;
+        FileCheck result = FileCheck::unsupportedType;
     };
 
     class CantReadFileOverlay : public juce::Component, public juce::Button::Listener
@@ -153,9 +181,8 @@ public:
         OfflineAnalysisComponent (TessaroAudioProcessor& processor, juce::Value& showConfirmation);
 
         void startForFile (const juce::File& file);
-        /** A reader for the file: the confirmation; none: the can't-read notice with the formats
-            that can be read. */
-        void checkFile (const juce::File& file);
+        /** Readable: the confirmation; else the can't-read notice. */
+        void showCheckResult (const juce::File& file, FileCheck check);
         /** Starts the analysis and shows its progress; false (and the dialog hidden) when the
             processor did not start it. */
         bool beginAnalysis (const juce::File& file);

@@ -9,8 +9,6 @@
 
 namespace
 {
-// Worst-case true-peak under-reading that the automatic oversampling choice allows, dB (as live).
-constexpr double automaticOversamplingMaximumError = 0.564;
 // Longest wait for the true-peak meter's filters before the file is measured without them.
 constexpr int truePeakReadyTimeoutMs = 5000;
 
@@ -96,7 +94,7 @@ OfflineProcessor::OfflineProcessor (TessaroAudioProcessor& owner)
 OfflineProcessor::~OfflineProcessor()
 {
     shuttingDown.store (true);
-    stopTimer();
+    cancelPendingUpdate();
     stopThread (stopTimeoutMs);
 }
 
@@ -129,42 +127,38 @@ std::unique_ptr<juce::AudioFormatReader> OfflineProcessor::openReader (juce::Aud
     return reader;
 }
 
-int OfflineProcessor::startDelayMs (int lastBlockSize, double sampleRate) noexcept
-{
-    if (! (sampleRate > 0.0))
-        return 1;
-
-    const double delay = static_cast<double> (lastBlockSize) * 3000.0 / sampleRate;
-    return delay >= 1.0 && delay < 60000.0 ? static_cast<int> (delay) : (delay >= 60000.0 ? 60000 : 1);
-}
-
 bool OfflineProcessor::startOfflineAnalysis (const juce::File& fileToAnalyse)
 {
     if (isBusy())
         return false;
 
-    file = fileToAnalyse;
     processor.offlineAnalysisProgress.store (0.0);
-    startTimer (startDelayMs (processor.getLastBlockSize(), processor.getPreparedSampleRate()));
-    return true;
+    enginesUsed.store (false);
+
+    // The settings belong to the message thread; the analysis works on this copy.
+    auto& p = processor;
+    job.file = fileToAnalyse;
+    job.formats = p.getAudioFormatManager();
+    job.hostWeights = p.channelWeightsInForce();
+    job.timeRange = p.loudnessHistoryTimeRange;
+    job.automaticNames = p.setNamesAndWeightsAutomatically;
+    job.channelNames = p.channelNames;
+    job.automaticOversampling = p.automaticOversampling;
+    job.oversamplingExponent = p.oversamplingExponent;
+    job.integratedMeasurementMethod = p.integratedMeasurementMethod;
+
+    setReadErrorText ({});
+    return startThread();
 }
 
 void OfflineProcessor::cancel()
 {
-    if (isTimerRunning())
-    {
-        // Dropped before its thread started: nothing was touched yet.
-        stopTimer();
-        processor.offlineAnalysisRunning.store (false);
-        return;
-    }
-
     signalThreadShouldExit();
 }
 
 bool OfflineProcessor::isBusy() const
 {
-    return isTimerRunning() || isThreadRunning();
+    return isThreadRunning();
 }
 
 juce::String OfflineProcessor::getReadErrorText() const
@@ -179,30 +173,10 @@ void OfflineProcessor::setReadErrorText (const juce::String& text)
     readErrorText = text;
 }
 
-void OfflineProcessor::timerCallback()
+void OfflineProcessor::handleAsyncUpdate()
 {
-    stopTimer();
-
-    // The settings belong to the message thread; the analysis works on this copy.
-    auto& p = processor;
-    job.file = file;
-    job.formats = p.getAudioFormatManager();
-    // A processor the host has not prepared yet gets the engines' own start configuration back,
-    // rather than the placeholder rate and block size of a million.
-    const bool prepared = p.lastPreparedSampleRate > 0.0;
-    job.hostSampleRate = prepared ? p.getPreparedSampleRate() : 44100.0;
-    job.hostBlockSize = prepared ? static_cast<int> (p.blockSize.load (std::memory_order_relaxed)) : 512;
-    job.hostChannels = p.getTotalNumInputChannels();
-    job.hostWeights = p.setNamesAndWeightsAutomatically ? p.automaticChannelWeights : p.manualChannelWeights;
-    job.timeRange = p.loudnessHistoryTimeRange;
-    job.automaticNames = p.setNamesAndWeightsAutomatically;
-    job.channelNames = p.channelNames;
-    job.automaticOversampling = p.automaticOversampling;
-    job.oversamplingExponent = p.oversamplingExponent;
-    job.integratedMeasurementMethod = p.integratedMeasurementMethod;
-
-    setReadErrorText ({});
-    startThread();
+    if (! shuttingDown.load())
+        processor.handBackEnginesAfterAnalysis();
 }
 
 //==============================================================================
@@ -233,13 +207,9 @@ OfflineProcessor::ChannelSetup OfflineProcessor::automaticChannelSetup (const ju
 
     if (layout.size() == 0)
     {
-        static const char* const names[] = { "Left", "Right", "Center", "Left surround", "Right surround", "LFE" };
-
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const juce::String name =
-                channel < 6 ? juce::String (names[channel]) : "Channel " + juce::String (channel + 1);
-            setup.layoutText << (channel > 0 ? " '" : "'") << name << "'";
+            setup.layoutText << (channel > 0 ? " '" : "'") << LoudnessMeasurement::defaultChannelName (channel) << "'";
             setup.weights.push_back (LoudnessMeasurement::defaultChannelWeight (channel));
         }
 
@@ -257,9 +227,6 @@ OfflineProcessor::ChannelSetup OfflineProcessor::automaticChannelSetup (const ju
 //==============================================================================
 void OfflineProcessor::run()
 {
-    auto& running = processor.offlineAnalysisRunning;
-    const auto fileName = job.file.getFileName();
-
     // Opened and checked before anything is reset: a file that cannot be measured leaves the
     // live result as it was.
     std::unique_ptr<juce::AudioFormatReader> reader;
@@ -269,17 +236,20 @@ void OfflineProcessor::run()
 
     if (reader == nullptr)
     {
-        setReadErrorText ("Can't read the file " + fileName + ".");
-        running.store (false);
+        setReadErrorText ("Can't read the file " + job.file.getFileName() + ".");
+        finish();
         return;
     }
 
-    if (threadShouldExit())
+    // The engines are ours only once no live block is inside them any more; a cancel during the
+    // wait leaves them untouched.
+    if (! processor.waitUntilEnginesAreFree ([this] { return threadShouldExit(); }) || threadShouldExit())
     {
-        running.store (false);
+        finish();
         return;
     }
 
+    enginesUsed.store (true);
     processor.resetMeasurement();
 
     if (processor.pauseParameter != nullptr)
@@ -294,6 +264,15 @@ void OfflineProcessor::run()
     processor.timeCaptionMode.store (1);
 
     end (measure (*reader));
+}
+
+void OfflineProcessor::finish()
+{
+    // The processor hands the engines back to the host on the message thread.
+    if (shuttingDown.load())
+        processor.offlineAnalysisRunning.store (false);
+    else
+        triggerAsyncUpdate();
 }
 
 OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& reader)
@@ -316,10 +295,7 @@ OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& rea
     }
 
     // One weight per channel of the file, as the engine pads them (by position).
-    for (auto channel = setup.weights.size(); channel < static_cast<size_t> (channels); ++channel)
-        setup.weights.push_back (LoudnessMeasurement::defaultChannelWeight (static_cast<int> (channel)));
-
-    setup.weights.resize (static_cast<size_t> (channels));
+    setup.weights = LoudnessMeasurement::weightsInForce (setup.weights, channels);
 
     loudness.setChannelWeights (setup.weights);
 
@@ -327,9 +303,10 @@ OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& rea
     const int blockLength = static_cast<int> (rate / 10.0);
     loudness.prepare (channels, blockLength, rate);
 
-    const int exponent = job.automaticOversampling
-                             ? TruePeakMeter::oversamplingExponentFor (rate, automaticOversamplingMaximumError)
-                             : job.oversamplingExponent;
+    const int exponent =
+        job.automaticOversampling
+            ? TruePeakMeter::oversamplingExponentFor (rate, TruePeakMeter::automaticOversamplingMaximumError)
+            : job.oversamplingExponent;
     truePeak.prepare (exponent, channels, blockLength, rate);
 
     // The meter builds its filters on a thread of its own and measures nothing until they are
@@ -343,6 +320,7 @@ OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& rea
     }
 
     TessaroAudioProcessor::AnalysedFile analysed;
+    analysed.offlineFile = job.file;
     analysed.offlineFileSampleRate = rate;
     analysed.offlineFileNumChannels = channels;
     analysed.offlineFileChannelWeights = setup.weights;
@@ -396,32 +374,25 @@ void OfflineProcessor::end (Ending ending)
 {
     auto& p = processor;
 
-    if (shuttingDown.load())
+    if (! shuttingDown.load())
     {
-        p.offlineAnalysisRunning.store (false);
-        return;
+        if (ending != Ending::finished)
+            p.timeCaptionMode.store (savedTimeCaptionMode.load());
+
+        p.loudnessHistoryData.setPositionInfo (&p.positionInfo);
+
+        // Paused, so live audio does not overwrite what was measured.
+        if (p.pauseParameter != nullptr)
+            p.setParameterValue (*p.pauseParameter, 1.0f, TessaroAudioProcessor::CallingThread::audio);
+
+        if (ending == Ending::finished)
+            p.offlineResultShown.store (true);
+        else if (ending == Ending::readFailed)
+        {
+            setReadErrorText ("Can't read the file " + job.file.getFileName() + ".");
+            p.offlineResultShown.store (false);
+        }
     }
 
-    if (ending != Ending::finished)
-        p.timeCaptionMode.store (savedTimeCaptionMode.load());
-
-    // The host's configuration again, before live blocks may measure.
-    p.loudnessHistoryData.setPositionInfo (&p.positionInfo);
-    p.loudnessMeasurement.setChannelWeights (job.hostWeights);
-    p.loudnessMeasurement.prepare (job.hostChannels, job.hostBlockSize, job.hostSampleRate);
-    p.truePeakMeter.prepare (job.oversamplingExponent, job.hostChannels, job.hostBlockSize, job.hostSampleRate);
-
-    // Paused, so live audio does not overwrite what was measured.
-    if (p.pauseParameter != nullptr)
-        p.setParameterValue (*p.pauseParameter, 1.0f, TessaroAudioProcessor::CallingThread::audio);
-
-    if (ending == Ending::finished)
-        p.offlineResultShown.store (true);
-    else if (ending == Ending::readFailed)
-    {
-        setReadErrorText ("Can't read the file " + job.file.getFileName() + ".");
-        p.offlineResultShown.store (false);
-    }
-
-    p.offlineAnalysisRunning.store (false);
+    finish();
 }

@@ -17,22 +17,24 @@ class TessaroAudioProcessor;
     measuring stops (the processor raises offlineAnalysisRunning before it asks for an analysis,
     and processBlock measures nothing while it is set).
 
-    An analysis waits for three of the host's audio blocks before its thread starts, so a block
-    that was measuring when the flag rose has ended. The thread opens and checks the file before
-    it touches anything, resets the measurement, measures every sample of the file in 100 ms blocks
-    (the last one shorter), and prepares the engines for the host again before it clears the flag.
-    Afterwards the measurement is paused, so live audio cannot overwrite the file's result.
+    The thread opens and checks the file before it touches anything, waits until no live block
+    that started before the flag rose is still inside the engines, resets the measurement,
+    measures every sample of the file in 100 ms blocks (the last one shorter) and pauses the
+    measurement, so live audio cannot overwrite the file's result. It then asks the message
+    thread to hand the engines back (TessaroAudioProcessor::handBackEnginesAfterAnalysis), which
+    prepares them for the host's newest configuration and only then clears the flag; host
+    reconfiguration during the analysis waits for that.
 
-    Hand-over: the settings the thread needs are copied on the message thread just before it
-    starts; it reports through the processor's atomics (offlineAnalysisRunning,
-    offlineAnalysisProgress, offlineResultShown, timeCaptionMode, historyAutoScroll, historyTimeOffset), the
-    analysed-file description (under the processor's hand-over lock) and the read-error text here
-    (under this object's lock). The "pause" parameter changes from the thread reach the host from
-    the processor's next timer tick, inside a change gesture.
+    Hand-over: the settings the thread needs are copied on the message thread when it starts; it
+    reports through the processor's atomics (offlineAnalysisProgress, offlineResultShown,
+    timeCaptionMode, historyAutoScroll, historyTimeOffset), the analysed-file description (under
+    the processor's hand-over lock) and the read-error text here (under this object's lock). The
+    "pause" parameter changes from the thread reach the host from the processor's next timer
+    tick, inside a change gesture.
 
     [message thread, except the analysis itself]
 */
-class OfflineProcessor : private juce::Thread, private juce::Timer
+class OfflineProcessor : private juce::Thread, private juce::AsyncUpdater
 {
 public:
     /** Files beyond these limits are refused before anything is reset. */
@@ -57,17 +59,20 @@ public:
     static std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats,
                                                                 const juce::File& file);
 
-    /** Asks for an analysis of the file and starts the wait for the thread. Returns false, and
-        changes nothing, while the previous analysis still waits or runs: a new one never overlaps
-        it. The processor has raised offlineAnalysisRunning before it calls this. */
+    /** Copies the settings the analysis needs and starts its thread. Returns false, and changes
+        nothing, while the previous thread still runs: a new one never overlaps it. The processor
+        has raised offlineAnalysisRunning before it calls this. */
     bool startOfflineAnalysis (const juce::File& file);
 
-    /** Asks a running analysis to stop between two blocks of the file (it returns at once); an
-        analysis that still waits for its start is dropped and offlineAnalysisRunning cleared. */
+    /** Asks a running analysis to stop between two blocks of the file (it returns at once); one
+        still waiting for the engines stops without touching them. */
     void cancel();
 
     /** True from startOfflineAnalysis until the thread has ended. [message thread] */
     bool isBusy() const;
+
+    /** The last analysis reset and measured with the engines (it did not stop before). */
+    bool usedTheEngines() const noexcept { return enginesUsed.load(); }
 
     /** The time caption mode in force before an analysis set it to 1 (the mode at construction
         while no analysis has run). [any thread] */
@@ -77,10 +82,6 @@ public:
         + the file name + "."; empty after an analysis that read its file. [any thread, short lock] */
     juce::String getReadErrorText() const;
 
-    /** The thread's start delay for the host's last block length and rate: three blocks, in whole
-        milliseconds, at least 1. */
-    static int startDelayMs (int lastBlockSize, double sampleRate) noexcept;
-
     /** Channel weights and the layout text of a file when names and weights are automatic. */
     struct ChannelSetup
     {
@@ -89,7 +90,7 @@ public:
     };
 
     /** From the reader's layout: one weight per channel type ("L R (Stereo)" and so on); from the
-        channel count when the layout names no channels ('Left' 'Right' 'Center' ...). */
+        channel count when the layout names no channels ('Left' 'Right' 'Centre' ...). */
     static ChannelSetup automaticChannelSetup (const juce::AudioChannelSet& layout, int numChannels);
 
     /** The layout text of manually named channels: each name in apostrophes, blank-separated, up
@@ -102,9 +103,6 @@ private:
     {
         juce::File file;
         juce::AudioFormatManager* formats = nullptr;
-        double hostSampleRate = 44100.0;
-        int hostBlockSize = 512;
-        int hostChannels = 2;
         std::vector<double> hostWeights;
         int timeRange = 30;
         bool automaticNames = true;
@@ -122,7 +120,10 @@ private:
     };
 
     void run() override;
-    void timerCallback() override;
+    /** Hands the engines back, on the message thread. */
+    void handleAsyncUpdate() override;
+    /** The thread's last step, however it ended. */
+    void finish();
 
     Ending measure (juce::AudioFormatReader& reader);
     void end (Ending ending);
@@ -133,7 +134,7 @@ private:
     /** Set by the destructor: the engines go with the processor, so the thread does not prepare
         them for the host again. */
     std::atomic<bool> shuttingDown { false };
-    juce::File file;
+    std::atomic<bool> enginesUsed { false };
     Job job;
 
     /** The file's position at the end of the block being measured, stamped on the history's

@@ -42,14 +42,17 @@ juce::String wholeOrSixDigits (double value)
 
 juce::String weightText (double weight, bool offlineResult)
 {
-    if (weight > 1.01)
-        return "+1.5 dB";
+    if (weight >= 0.99 && weight <= 1.01)
+        return "0 dB";
 
-    if (weight < 0.99)
+    // The engine measures a weight that is no finite number as 0.
+    if (! std::isfinite (weight) || weight <= 0.0)
         return offlineResult ? juce::String ("-") + juce::String::charToString (static_cast<juce::juce_wchar> (0x221e)) + " dB"
                              : juce::String ("-inf dB");
 
-    return "0 dB";
+    // Weights scale power: 1.41 is +1.5 dB, 0.5 is -3.0 dB.
+    const double decibels = 10.0 * std::log10 (weight);
+    return juce::String (decibels < 0.0 ? "-" : "+") + juce::String (std::abs (decibels), 1) + " dB";
 }
 
 juce::StringArray headerLines (const Header& header)
@@ -186,19 +189,22 @@ bool write (juce::OutputStream& out, const Layout& layout, LoudnessHistoryData& 
 
     const int width = cellWidth (layout.columns);
 
-    // Entries arriving meanwhile are written too; a reset meanwhile ends the table.
-    for (size_t row = 0;; ++row)
+    // The rows as the table holds them now: entries arriving meanwhile are not written, and a
+    // reset meanwhile (its rows are gone) fails the report rather than end it early.
+    const auto rows = history.takeSortedRows();
+    LoudnessHistoryData::Entry entry;
+
+    for (size_t row = 0; row < rows.size(); ++row)
     {
-        const auto numEntries = history.getNumEntries();
-
-        if (row >= numEntries)
-            return true;
-
-        if (! keepGoing (static_cast<double> (row) / static_cast<double> (numEntries)))
+        if (! keepGoing (static_cast<double> (row) / static_cast<double> (rows.size())))
             return false;
 
-        writeLine (tableLine (history.getSortedEntry (row), layout.columns, width, layout.gainFactor,
-                              layout.measurementTime));
+        if (! history.copySortedRow (rows[row], entry))
+            return false;
+
+        writeLine (tableLine (entry, layout.columns, width, layout.gainFactor, layout.measurementTime));
     }
+
+    return true;
 }
 } // namespace ReportFormat

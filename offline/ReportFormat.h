@@ -42,8 +42,9 @@ struct Header
 /** Lines 1 to 21 of the report, up to (not including) the table's header line. */
 juce::StringArray headerLines (const Header& header);
 
-/** "+1.5 dB" above 1.01, "0 dB" from 0.99 to 1.01, below that "-∞ dB" for an offline result and
-    "-inf dB" for a live one. */
+/** "0 dB" from 0.99 to 1.01; for 0 (or less, or no finite number) "-∞ dB" with an offline result
+    and "-inf dB" with a live one; any other weight its power in dB with one decimal and a sign
+    ("+1.5 dB" for 1.41, "-3.0 dB" for 0.5). */
 juce::String weightText (double weight, bool offlineResult);
 
 /** The column ids to write: the visible ones (visibility[id - 1]) ordered by their position
@@ -80,10 +81,11 @@ struct Layout
 };
 
 /** Writes the whole report: UTF-8, lines separated by CR LF, none after the last. The rows are
-    the history's sorted entries, the entry count read anew before each row. keepGoing is asked
-    after the table's header line (with 0) and before each row (with the share of rows written
-    so far, computed from that row's count); when it answers false the writing stops and false
-    is returned. [reader thread of the history] */
+    the history's sorted entries as they stand when the table starts (LoudnessHistoryData::
+    takeSortedRows). keepGoing is asked after the table's header line (with 0) and before each
+    row (with the share of rows written so far); when it answers false the writing stops and
+    false is returned. False also when a reset drops rows before they are written.
+    [reader thread of the history] */
 bool write (juce::OutputStream& out, const Layout& layout, LoudnessHistoryData& history,
             const std::function<bool (double progress)>& keepGoing);
 } // namespace ReportFormat

@@ -28,7 +28,7 @@ ReportFormat::Header ReportWriter::headerFor (TessaroAudioProcessor& owner)
     if (h.offlineResult)
     {
         const auto analysed = owner.getAnalysedFile();
-        h.filePath = owner.lastOfflineMeasuredFile.getFullPathName();
+        h.filePath = analysed.offlineFile.getFullPathName();
         h.sampleRate = analysed.offlineFileSampleRate;
         h.numChannels = analysed.offlineFileNumChannels;
         h.channelWeights = analysed.offlineFileChannelWeights;
@@ -38,17 +38,10 @@ ReportFormat::Header ReportWriter::headerFor (TessaroAudioProcessor& owner)
         return h;
     }
 
-    // The weights the engine measures with: the list in force, and the engine's defaults for
-    // channels that list does not cover.
-    const auto& inForce = owner.setNamesAndWeightsAutomatically ? owner.automaticChannelWeights
-                                                                 : owner.manualChannelWeights;
+    // The weights the engine measures with.
     h.sampleRate = owner.getPreparedSampleRate();
     h.numChannels = owner.getLoudnessMeasurement().getNumChannels();
-
-    for (int channel = 0; channel < h.numChannels; ++channel)
-        h.channelWeights.push_back (static_cast<size_t> (channel) < inForce.size()
-                                        ? inForce[static_cast<size_t> (channel)]
-                                        : LoudnessMeasurement::defaultChannelWeight (channel));
+    h.channelWeights = LoudnessMeasurement::weightsInForce (owner.channelWeightsInForce(), h.numChannels);
 
     h.measurementMethod = owner.integratedMeasurementMethod;
     h.oversamplingExponent = owner.oversamplingExponent;

@@ -6,9 +6,6 @@
 
 namespace
 {
-// Worst-case true-peak under-reading that the automatic oversampling choice allows, dB.
-constexpr double automaticOversamplingMaximumError = 0.564;
-
 /** The rate as an integer (truncated), limited before the conversion so that no rate a host
     reports, however wrong, makes it undefined; 0 for a rate that is not positive. */
 juce::int64 wholeRate (double rate) noexcept
@@ -88,34 +85,82 @@ const juce::String TessaroAudioProcessor::getName() const
 
 void TessaroAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    sampleRate.store (newSampleRate, std::memory_order_relaxed);
-    blockSize.store (static_cast<double> (maximumExpectedSamplesPerBlock), std::memory_order_relaxed);
+    sampleRate.store (newSampleRate);
+    blockSize.store (static_cast<double> (maximumExpectedSamplesPerBlock));
+    hostHasPrepared.store (true);
 
+    followHostConfiguration();
+}
+
+void TessaroAudioProcessor::followHostConfiguration() noexcept
+{
+    // Whoever holds the engine set-up applies the newest configuration, and looks again after
+    // letting go; a call that finds it held leaves its change to the holder and never waits.
+    hostReconfigurationPending.store (true);
+
+    while (hostReconfigurationPending.load() && ! engineSetupBusy.exchange (true))
+    {
+        const bool analysisOwnsEngines = offlineAnalysisRunning.load();
+
+        if (! analysisOwnsEngines)
+        {
+            hostReconfigurationPending.store (false);
+            prepareEnginesForHost (false);
+        }
+
+        engineSetupBusy.store (false);
+
+        // The analysis's end applies what is pending.
+        if (analysisOwnsEngines)
+            return;
+    }
+}
+
+void TessaroAudioProcessor::prepareEnginesForHost (bool evenIfUnchanged)
+{
+    // A processor the host has not prepared yet gets the engines' own start configuration,
+    // rather than the placeholder rate and block size of a million.
+    const bool prepared = hostHasPrepared.load();
+    const double rate = prepared ? sampleRate.load() : 44100.0;
+    const int block = prepared ? static_cast<int> (blockSize.load()) : 512;
     const int numChannels = getTotalNumInputChannels();
 
-    // Hosts call this again for every resume; only a real change of the stream re-prepares.
-    if (wholeRate (newSampleRate) == wholeRate (lastPreparedSampleRate)
-        && numChannels == lastPreparedNumChannels && maximumExpectedSamplesPerBlock == lastPreparedBlockSize)
+    // Hosts call prepareToPlay again for every resume; only a real change of the stream
+    // re-prepares.
+    if (! evenIfUnchanged && wholeRate (rate) == wholeRate (lastPreparedSampleRate)
+        && numChannels == lastPreparedNumChannels && block == lastPreparedBlockSize)
         return;
 
-    lastPreparedSampleRate = newSampleRate;
-    lastPreparedNumChannels = numChannels;
-    lastPreparedBlockSize = maximumExpectedSamplesPerBlock;
-
-    loudnessMeasurement.prepare (numChannels, maximumExpectedSamplesPerBlock, newSampleRate);
-
-    if (setNamesAndWeightsAutomatically)
-        updateAutomaticChannelNamesAndWeights();
-
-    if (automaticOversampling)
+    if (prepared)
     {
-        oversamplingExponent =
-            TruePeakMeter::oversamplingExponentFor (newSampleRate, automaticOversamplingMaximumError);
-        lastOversamplingExponent = oversamplingExponent;
+        lastPreparedSampleRate = rate;
+        lastPreparedNumChannels = numChannels;
+        lastPreparedBlockSize = block;
     }
 
-    truePeakMeter.prepare (oversamplingExponent, numChannels, maximumExpectedSamplesPerBlock, newSampleRate);
+    loudnessMeasurement.prepare (numChannels, block, rate);
+
+    if (setNamesAndWeightsAutomatically)
+        updateAutomaticChannelLists();
+
+    loudnessMeasurement.setChannelWeights (channelWeightsInForce());
+
+    if (automaticOversampling)
+        oversamplingExponent =
+            TruePeakMeter::oversamplingExponentFor (rate, TruePeakMeter::automaticOversamplingMaximumError);
+
+    lastOversamplingExponent = oversamplingExponent;
+    truePeakMeter.prepare (oversamplingExponent, numChannels, block, rate);
     maxTruePeakError.store (truePeakMeter.maxTruePeakError(), std::memory_order_relaxed);
+}
+
+bool TessaroAudioProcessor::enginesTakeHostChanges() noexcept
+{
+    if (! offlineAnalysisRunning.load())
+        return true;
+
+    hostReconfigurationPending.store (true);
+    return false;
 }
 
 void TessaroAudioProcessor::releaseResources()

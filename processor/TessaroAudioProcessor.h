@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 /** The meter's audio processor: one per plug-in instance, and one in the standalone program.
@@ -66,7 +67,9 @@ public:
     const juce::String getName() const override;
 
     /** Prepares the engines when the rate (as an integer), the input channel count or the block
-        size changed since the last preparation; a repeat with the same values does nothing. */
+        size changed since the last preparation; a repeat with the same values does nothing.
+        While an offline analysis owns the engines the new configuration is only recorded; the
+        analysis's end applies it. Never waits for another thread. [host's thread] */
     void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
@@ -156,8 +159,12 @@ public:
 
     /** Fills the automatic channel names and weights from the input bus layout (an empty layout
         changes nothing) and, while setNamesAndWeightsAutomatically is on, hands the weights to
-        the loudness engine. [message thread] */
+        the loudness engine (after an offline analysis, when one owns the engines). [message thread] */
     void updateAutomaticChannelNamesAndWeights();
+
+    /** The weights the settings put in force: the automatic ones while channels are named and
+        weighted automatically, else the manual ones. [message thread] */
+    const std::vector<double>& channelWeightsInForce() const noexcept;
 
     /** Bit i set = channel i is silenced from the next block on, after one fade block. Channels
         from 64 on cannot be muted. [message thread] */
@@ -307,8 +314,8 @@ public:
 
     // Surround tab
     bool setNamesAndWeightsAutomatically = true;
-    juce::StringArray channelNames { "Left", "Right", "Centre", "Left surround", "Right surround", "LFE" };
-    juce::StringArray automaticChannelNames { "Left", "Right", "Centre", "Left surround", "Right surround", "LFE" };
+    juce::StringArray channelNames = LoudnessMeasurement::defaultChannelNames();
+    juce::StringArray automaticChannelNames = LoudnessMeasurement::defaultChannelNames();
     std::vector<double> manualChannelWeights { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
     std::vector<double> automaticChannelWeights { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
     /** The Surround settings show all 64 channels instead of the active ones. */
@@ -324,8 +331,8 @@ public:
     std::atomic<bool> pauseWhenPlaybackStops { false };
     std::atomic<bool> adjustWhenPlaybackStops { false };
 
-    /** Set while an offline analysis measures a file with this processor's engines; live blocks
-        then pass unmeasured. */
+    /** Set from the start of an offline analysis until it has handed the engines back to the
+        host; live blocks then pass unmeasured. */
     std::atomic<bool> offlineAnalysisRunning { false };
 
     /** View state of the history graphs, kept here so that it survives closing the editor: the
@@ -552,6 +559,24 @@ public:
     BoolParameterBumpGenerator boolParameterBumpGenerator;
 
 private:
+    // The timer's steps, in the order it takes them.
+    void followResetAndPause();
+    void followAdjustmentParameters();
+    void followChannelWeightSettings();
+    void followSyncGroupParameter();
+    void followTargets();
+    void followTruePeakSettings();
+    void followMeasurementSettings();
+    /** The tab locks and the program-wide settings that changed go to the settings file. */
+    void storeProgramWideSettings();
+    void followPresets();
+    /** The stop actions and a handed-over reset when the host has stopped calling processBlock. */
+    void watchAudioThread();
+
+    /** Saves one key in the settings file (nothing when it is unavailable). */
+    void storeSetting (const char* key, const juce::var& value);
+    void storeSettingIfChanged (const char* key, bool field, bool& last);
+
     void carryOutRequestedReset() noexcept;
     void updateGainRatioFromTimer();
     void recomputeTruePeakLimit() noexcept;
@@ -562,6 +587,12 @@ private:
     // other's (sequentially consistent), so the two never work on the engines at the same time.
     std::atomic<bool> audioBlockRunning { false };
     std::atomic<bool> messageThreadResetting { false };
+    /** Blocks that have ended, so the analysis can tell that the block it saw running is over. */
+    std::atomic<juce::uint32> audioBlocksEnded { 0 };
+    std::atomic<bool> hostReconfigurationPending { false };
+    /** Held (by exchange, never waited for by a host call) while the engines are prepared. */
+    std::atomic<bool> engineSetupBusy { false };
+    std::atomic<bool> hostHasPrepared { false };
     /** The nine output parameters hold a change gesture open (automation output on, not paused). */
     bool outputGesturesOpen = false;
     void followOutputGestures();
@@ -609,10 +640,12 @@ private:
     void endOutputGestures();
 
     void applyChannelMutes (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Counts the block as ended and lowers audioBlockRunning. */
+    void endAudioBlock() noexcept;
     /** The gain from input to output: the adjustment gain while adjustment is enabled, else 1. */
     float currentOutputGain() const noexcept;
     float currentGainRatio() const noexcept;
-    void followTransport (int numSamples) noexcept;
+    void followTransport (int numSamples, bool analysisOwnsEngines) noexcept;
     void measure (const juce::AudioBuffer<float>& buffer) noexcept;
     void rampToOutputGain (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -622,6 +655,31 @@ private:
     /** Hands the loudness engine the weights in force: those of the bus layout while channels are
         named and weighted automatically, else the manual ones. */
     void applyChannelWeightsInForce();
+    /** The automatic names and weights from the input bus layout; false (nothing changed) for an
+        empty layout. */
+    bool updateAutomaticChannelLists();
+
+    // The engines belong to the host or, from its start to its hand-back, to an offline analysis.
+    // Host reconfiguration meanwhile is recorded in hostReconfigurationPending and applied by the
+    // hand-back, so the analysis never measures with engines the host re-prepared.
+
+    /** True when the engines follow the host now; else records the change for the hand-back. */
+    bool enginesTakeHostChanges() noexcept;
+    /** Applies the host's newest stream configuration to the engines unless an analysis owns
+        them; the thread that finds the set-up taken leaves its change to the one holding it,
+        so no caller waits. [any thread but the audio thread] */
+    void followHostConfiguration() noexcept;
+    /** Prepares both engines for the host's newest rate, block size and channel count, with the
+        weights and the oversampling in force; unless evenIfUnchanged, only when the stream changed.
+        [the holder of engineSetupBusy] */
+    void prepareEnginesForHost (bool evenIfUnchanged);
+    /** After the analysis thread has ended: the engines as the host has them now, then live
+        measuring again. [message thread] */
+    void handBackEnginesAfterAnalysis();
+    /** Waits until no live block that could have missed offlineAnalysisRunning is inside the
+        engines and no host preparation is running; false when stopRequested answers true first.
+        [analysis thread, with offlineAnalysisRunning set] */
+    bool waitUntilEnginesAreFree (const std::function<bool()>& stopRequested) const;
     /** Applies an "OrvelonState" element left in the settings file by older versions, keeps it as
         the user preset "startup" and removes it from the file. */
     void migrateLegacyStartupSetting();
@@ -706,8 +764,8 @@ public:
         true, so no one reads the manager while it is being filled. [any thread] */
     juce::AudioFormatManager* getAudioFormatManager() noexcept;
 
-    /** Remembers the file in lastOfflineMeasuredFile and in the settings file (saved at once,
-        before anything else happens), clears offlineAnalysisCancelled and asks the offline worker
+    /** Remembers the file in lastOfflineMeasuredFile (where the next file chooser starts) and in
+        the settings file (saved at once, before anything else happens), clears offlineAnalysisCancelled and asks the offline worker
         to analyse the file. Returns true when the analysis will run: offlineAnalysisRunning is
         then true until the worker's thread ends (a file that turns out unreadable ends it at once,
         leaving the measurement alone). Returns false, changing nothing at all, while the previous
@@ -729,9 +787,14 @@ public:
         written. [message thread] */
     void cancelWritingReport();
 
+    /** True from startWritingReport until the report thread has ended. [any thread] */
+    bool isWritingReport() const { return reportWriter.isWriting(); }
+
     /** What the offline analysis measured a file with, for the report. */
     struct AnalysedFile
     {
+        /** The file, for the report's header and the banner. */
+        juce::File offlineFile;
         double offlineFileSampleRate = 0.0;
         int offlineFileNumChannels = 0;
         /** The channel weights in force for the file. */
@@ -759,9 +822,9 @@ public:
         short lock] */
     juce::String takeReportErrorText();
 
-    /** True from startOfflineAnalysis until the analysis thread has ended; a new analysis can
-        start only after that. [message thread] */
-    bool isOfflineAnalysisBusy() const { return offlineProcessor.isBusy(); }
+    /** True from startOfflineAnalysis until the analysis has handed the engines back; a new
+        analysis can start only after that. [message thread] */
+    bool isOfflineAnalysisBusy() const { return offlineAnalysisRunning.load() || offlineProcessor.isBusy(); }
 
     /** "Can't read the file " + name + "." after an analysis that could not read its file;
         empty otherwise. [any thread, short lock] */

@@ -7,12 +7,18 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // Raised before the analysis flag is read, and the flag read first of all (sequentially
+    // consistent, so at least acquire): an analysis thread that starts after this block saw the
+    // flag clear waits for the block to end, and a block that sees it set leaves the engines to
+    // the analysis until its end, even if the flag falls meanwhile.
+    audioBlockRunning.store (true);
+    const bool analysisOwnsEngines = offlineAnalysisRunning.load();
+
     // While the message thread resets the engines this block passes unmeasured; a reset it
     // handed over happens here, before anything measures.
-    audioBlockRunning.store (true);
     const bool enginesBusy = messageThreadResetting.load();
 
-    if (! enginesBusy)
+    if (! enginesBusy && ! analysisOwnsEngines)
         carryOutRequestedReset();
 
     const int numSamples = buffer.getNumSamples();
@@ -29,7 +35,7 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (const float outputGain = currentOutputGain(); outputGain != 1.0f && numSamples > 0)
             buffer.applyGain (outputGain);
 
-        audioBlockRunning.store (false);
+        endAudioBlock();
         return;
     }
 
@@ -42,16 +48,50 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (inputGain != 1.0f && numSamples > 0)
         buffer.applyGain (inputGain);
 
-    followTransport (numSamples);
+    followTransport (numSamples, analysisOwnsEngines);
 
     const bool paused = pauseParameter != nullptr && pauseParameter->get();
 
-    if (! paused && ! offlineAnalysisRunning.load (std::memory_order_relaxed))
+    if (! paused && ! analysisOwnsEngines)
         measure (buffer);
 
     rampToOutputGain (buffer);
 
+    endAudioBlock();
+}
+
+void TessaroAudioProcessor::endAudioBlock() noexcept
+{
+    audioBlocksEnded.fetch_add (1);
     audioBlockRunning.store (false);
+}
+
+bool TessaroAudioProcessor::waitUntilEnginesAreFree (const std::function<bool()>& stopRequested) const
+{
+    // Called with offlineAnalysisRunning set: every block that starts from here on leaves the
+    // engines alone, so only a block already running can be inside them; its end (or a moment
+    // without a block) is enough. A host that renders block after block without a pause is
+    // seen through the count of ended blocks.
+    const auto endedBefore = audioBlocksEnded.load();
+
+    while (audioBlockRunning.load() && audioBlocksEnded.load() == endedBefore)
+    {
+        if (stopRequested())
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    // A host preparation that began before the flag rose finishes first.
+    while (engineSetupBusy.load())
+    {
+        if (stopRequested())
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
 }
 
 void TessaroAudioProcessor::applyChannelMutes (juce::AudioBuffer<float>& buffer) noexcept
@@ -94,7 +134,7 @@ float TessaroAudioProcessor::currentGainRatio() const noexcept
     return currentOutputGain() / gainAtReset.load (std::memory_order_relaxed);
 }
 
-void TessaroAudioProcessor::followTransport (int numSamples) noexcept
+void TessaroAudioProcessor::followTransport (int numSamples, bool analysisOwnsEngines) noexcept
 {
     auto* hostPlayHead = getPlayHead();
 
@@ -127,7 +167,7 @@ void TessaroAudioProcessor::followTransport (int numSamples) noexcept
             const bool atStart = position->getTimeInSamples().orFallback (0) <= numSamples;
 
             // Never under a running offline analysis, which owns the engines.
-            if ((! resetOnlyAtStart.load (std::memory_order_relaxed) || atStart) && ! offlineAnalysisRunning.load())
+            if ((! resetOnlyAtStart.load (std::memory_order_relaxed) || atStart) && ! analysisOwnsEngines)
                 resetMeasurement();
         }
 

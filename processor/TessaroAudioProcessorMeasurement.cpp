@@ -223,12 +223,12 @@ void TessaroAudioProcessor::updateAdjustmentTarget()
     lastAdjustmentTarget = static_cast<float> (target);
 }
 
-void TessaroAudioProcessor::updateAutomaticChannelNamesAndWeights()
+bool TessaroAudioProcessor::updateAutomaticChannelLists()
 {
     const auto layout = getChannelLayoutOfBus (true, 0);
 
     if (layout == juce::AudioChannelSet())
-        return;
+        return false;
 
     automaticChannelNames.clear();
     automaticChannelWeights.clear();
@@ -239,10 +239,20 @@ void TessaroAudioProcessor::updateAutomaticChannelNamesAndWeights()
         automaticChannelWeights.push_back (AutomaticChannelWeights::weightFor (type));
     }
 
+    return true;
+}
+
+void TessaroAudioProcessor::updateAutomaticChannelNamesAndWeights()
+{
     // Recomputed weights that never reach the engine would leave it weighing channels by
     // position, whatever the layout says.
-    if (setNamesAndWeightsAutomatically)
+    if (updateAutomaticChannelLists() && setNamesAndWeightsAutomatically && enginesTakeHostChanges())
         loudnessMeasurement.setChannelWeights (automaticChannelWeights);
+}
+
+const std::vector<double>& TessaroAudioProcessor::channelWeightsInForce() const noexcept
+{
+    return setNamesAndWeightsAutomatically ? automaticChannelWeights : manualChannelWeights;
 }
 
 void TessaroAudioProcessor::setMutedChannels (const juce::BigInteger& channels)

@@ -32,8 +32,8 @@ juce::AudioFormatManager* TessaroAudioProcessor::getAudioFormatManager() noexcep
 
 bool TessaroAudioProcessor::startOfflineAnalysis (const juce::File& file)
 {
-    // Analyses never overlap: the caller waits until the previous thread has ended.
-    if (offlineProcessor.isBusy())
+    // Analyses never overlap: the caller waits until the previous one has handed the engines back.
+    if (isOfflineAnalysisBusy())
         return false;
 
     // The file is remembered even when it turns out to be unreadable: the dialog offers it again.
@@ -42,10 +42,36 @@ bool TessaroAudioProcessor::startOfflineAnalysis (const juce::File& file)
 
     offlineAnalysisCancelled.store (false, std::memory_order_relaxed);
 
-    // Raised before the worker starts its wait, so no live block measures after the worker's
-    // thread has begun; the thread clears it at its end.
+    // Raised before the worker starts: from here on no block starts measuring, and the worker
+    // waits for one that already did. The hand-back clears it.
     offlineAnalysisRunning.store (true);
-    return offlineProcessor.startOfflineAnalysis (file);
+
+    if (offlineProcessor.startOfflineAnalysis (file))
+        return true;
+
+    offlineAnalysisRunning.store (false);
+    return false;
+}
+
+void TessaroAudioProcessor::handBackEnginesAfterAnalysis()
+{
+    // A host preparation holds the set-up only for a moment while the analysis owns the engines:
+    // it finds them taken and leaves its change to us.
+    while (engineSetupBusy.exchange (true))
+        juce::Thread::yield();
+
+    const bool used = offlineProcessor.usedTheEngines();
+    const bool reconfigured = hostReconfigurationPending.exchange (false);
+
+    if (used || reconfigured)
+        prepareEnginesForHost (used);
+
+    offlineAnalysisRunning.store (false);
+    engineSetupBusy.store (false);
+
+    // A preparation that came while we held the set-up.
+    if (hostReconfigurationPending.load())
+        followHostConfiguration();
 }
 
 void TessaroAudioProcessor::cancelOfflineAnalysis()

@@ -2,6 +2,7 @@
 
 #include "engine/TextFormatting.h"
 #include "processor/ParameterGestures.h"
+#include "processor/SettingFields.h"
 #include "processor/StateAttributes.h"
 #include "processor/StateXmlText.h"
 
@@ -16,29 +17,8 @@
 
 namespace
 {
-template <typename Value>
-Value valueOf (const std::atomic<Value>& field)
-{
-    return field.load (std::memory_order_relaxed);
-}
-
-template <typename Value>
-Value valueOf (const Value& field)
-{
-    return field;
-}
-
-template <typename Value>
-void store (std::atomic<Value>& field, Value value)
-{
-    field.store (value, std::memory_order_relaxed);
-}
-
-template <typename Value>
-void store (Value& field, Value value)
-{
-    field = value;
-}
+using SettingFields::store;
+using SettingFields::valueOf;
 
 /** Truncated toward zero (as an integer text would read) and clamped, without overflow. */
 int toIntInRange (double value, int minimum, int maximum)
@@ -431,18 +411,14 @@ void TessaroAudioProcessor::loadStateXml (const juce::XmlElement* state, int pre
 
 void TessaroAudioProcessor::applyChannelWeightsInForce()
 {
+    // The automatic lists of a document describe the layout of the instance that wrote it; this
+    // instance weighs the channels of its own layout. Without a layout (no bus) the document's
+    // list is the best there is.
     if (setNamesAndWeightsAutomatically)
-    {
-        // The automatic lists of a document describe the layout of the instance that wrote it;
-        // this instance weighs the channels of its own layout. Without a layout (no bus) the
-        // document's list is the best there is.
-        updateAutomaticChannelNamesAndWeights();
-        loudnessMeasurement.setChannelWeights (automaticChannelWeights);
-    }
-    else
-    {
-        loudnessMeasurement.setChannelWeights (manualChannelWeights);
-    }
+        updateAutomaticChannelLists();
+
+    if (enginesTakeHostChanges())
+        loudnessMeasurement.setChannelWeights (channelWeightsInForce());
 }
 
 //==============================================================================

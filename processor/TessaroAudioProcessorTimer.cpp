@@ -12,8 +12,6 @@
 
 namespace
 {
-// Worst-case true-peak under-reading that the automatic oversampling choice allows, dB.
-constexpr double automaticOversamplingError = 0.564;
 // Above this the true-peak tolerance means "as high as the oversampling error allows".
 constexpr double automaticTruePeakTolerance = -0.001;
 // Ticks without a block after which the audio thread counts as stopped.
@@ -147,22 +145,39 @@ void TessaroAudioProcessor::timerCallback()
     // The audio thread's parameter changes reach the host from here.
     pendingNotifications.notifyHost (getParameters());
 
-    const auto store = [this] (const char* key, const juce::var& value)
-    {
-        // An unavailable file stores nothing, and the change is not tried again.
-        if (settingsFile.isAvailable())
-            settingsFile.setValue (key, value);
-    };
+    followResetAndPause();
+    followAdjustmentParameters();
+    followChannelWeightSettings();
+    followSyncGroupParameter();
+    followTargets();
+    followTruePeakSettings();
+    followMeasurementSettings();
+    storeProgramWideSettings();
+    followPresets();
+    watchAudioThread();
 
-    const auto storeBoolIfChanged = [&store] (const char* key, bool field, bool& last)
-    {
-        if (field == last)
-            return;
+    if (sendMeasurementsAsAutomationData && pauseParameter != nullptr && ! pauseParameter->get())
+        sendMeasurementsToHost();
+}
 
-        last = field;
-        store (key, field);
-    };
+void TessaroAudioProcessor::storeSetting (const char* key, const juce::var& value)
+{
+    // An unavailable file stores nothing, and the change is not tried again.
+    if (settingsFile.isAvailable())
+        settingsFile.setValue (key, value);
+}
 
+void TessaroAudioProcessor::storeSettingIfChanged (const char* key, bool field, bool& last)
+{
+    if (field == last)
+        return;
+
+    last = field;
+    storeSetting (key, field);
+}
+
+void TessaroAudioProcessor::followResetAndPause()
+{
     // Reset: the rising edge only, so a lane that holds "reset" on resets once.
     if (resetParameter != nullptr && resetParameter->get() != lastReset)
     {
@@ -173,7 +188,7 @@ void TessaroAudioProcessor::timerCallback()
             synchroniser.resetAndPublish();
             requestMeasurementReset();
 
-            // A reset always resumes a paused measurement; the pause step below acts on it.
+            // A reset always resumes a paused measurement; the pause below acts on it.
             if (pauseParameter != nullptr && pauseParameter->get())
                 ParameterGestures::setWithGesture (pauseParameter, 0.0f);
         }
@@ -204,7 +219,10 @@ void TessaroAudioProcessor::timerCallback()
             clearAnalysedFile();
         }
     }
+}
 
+void TessaroAudioProcessor::followAdjustmentParameters()
+{
     if (adjustParameter != nullptr && adjustParameter->get() != lastAdjust)
     {
         lastAdjust = adjustParameter->get();
@@ -216,7 +234,7 @@ void TessaroAudioProcessor::timerCallback()
     if (adjustmentTypeParameter != nullptr && adjustmentTypeParameter->getIndex() != lastAdjustmentType)
     {
         lastAdjustmentType = adjustmentTypeParameter->getIndex();
-        updateAdjustmentTarget(); // also updates the target's copy, so the target step stays quiet
+        updateAdjustmentTarget(); // also updates the target's copy, so followTargets stays quiet
         synchroniser.publishAdjustmentType (lastAdjustmentType);
     }
 
@@ -237,34 +255,39 @@ void TessaroAudioProcessor::timerCallback()
 
     if (gainChanged)
         updateGainRatioFromTimer();
+}
 
-    storeBoolIfChanged ("lockViewTab", lockViewTab, lastLockViewTab);
-    storeBoolIfChanged ("lockColoursTab", lockColoursTab, lastLockColoursTab);
+void TessaroAudioProcessor::followChannelWeightSettings()
+{
+    // Waits while an offline analysis owns the engines; the hand-back applies the weights in force.
+    if (setNamesAndWeightsAutomatically == lastSetNamesAndWeightsAutomatically || ! enginesTakeHostChanges())
+        return;
 
-    if (setNamesAndWeightsAutomatically != lastSetNamesAndWeightsAutomatically)
-    {
-        lastSetNamesAndWeightsAutomatically = setNamesAndWeightsAutomatically;
+    lastSetNamesAndWeightsAutomatically = setNamesAndWeightsAutomatically;
 
-        if (setNamesAndWeightsAutomatically)
-            updateAutomaticChannelNamesAndWeights(); // hands the automatic weights to the engine
-        else
-            loudnessMeasurement.setChannelWeights (manualChannelWeights);
-    }
+    if (setNamesAndWeightsAutomatically)
+        updateAutomaticChannelNamesAndWeights(); // hands the automatic weights to the engine
+    else
+        loudnessMeasurement.setChannelWeights (manualChannelWeights);
+}
 
-    storeBoolIfChanged ("lockSurroundTab", lockSurroundTab, lastLockSurroundTab);
+void TessaroAudioProcessor::followSyncGroupParameter()
+{
+    if (syncGroupParameter == nullptr || syncGroupParameter->getIndex() == lastSyncGroup)
+        return;
 
-    if (syncGroupParameter != nullptr && syncGroupParameter->getIndex() != lastSyncGroup)
-    {
-        const int group = syncGroupParameter->getIndex();
+    const int group = syncGroupParameter->getIndex();
 
-        if (group == 0)
-            synchroniser.leaveSyncGroup();
-        else
-            synchroniser.joinSyncGroup (group);
+    if (group == 0)
+        synchroniser.leaveSyncGroup();
+    else
+        synchroniser.joinSyncGroup (group);
 
-        lastSyncGroup = group;
-    }
+    lastSyncGroup = group;
+}
 
+void TessaroAudioProcessor::followTargets()
+{
     // The adjustment target and the target setting of the chosen type follow each other.
     const int type = adjustmentTypeParameter != nullptr ? adjustmentTypeParameter->getIndex() : 0;
 
@@ -282,8 +305,9 @@ void TessaroAudioProcessor::timerCallback()
         lastShortTermTarget = shortTermTarget;
 
         if (type == 1)
-            ParameterGestures::setWithGesture (adjustmentTargetParameter,
-                               static_cast<float> (juce::jmin (shortTermTarget + shortTermUpperTolerance, 0.0)));
+            ParameterGestures::setWithGesture (
+                adjustmentTargetParameter,
+                static_cast<float> (juce::jmin (shortTermTarget + shortTermUpperTolerance, 0.0)));
     }
 
     if (truePeakTolerance != lastTruePeakTolerance)
@@ -296,45 +320,47 @@ void TessaroAudioProcessor::timerCallback()
         recomputeTruePeakLimit();
     }
 
-    if (adjustmentTargetParameter != nullptr && adjustmentTargetParameter->get() != lastAdjustmentTarget)
+    if (adjustmentTargetParameter == nullptr || adjustmentTargetParameter->get() == lastAdjustmentTarget)
+        return;
+
+    const float target = adjustmentTargetParameter->get();
+    lastAdjustmentTarget = target;
+    synchroniser.publishAdjustmentTarget (target);
+
+    switch (type)
     {
-        const float target = adjustmentTargetParameter->get();
-        lastAdjustmentTarget = target;
-        synchroniser.publishAdjustmentTarget (target);
-
-        switch (type)
-        {
-            case 1:
-                shortTermTarget = static_cast<double> (target) - shortTermUpperTolerance;
-                lastShortTermTarget = shortTermTarget;
-                break;
-            case 2:
-                maxMomentaryTarget = static_cast<double> (target);
-                break;
-            case 3:
-                truePeakTolerance = static_cast<double> (target);
-                lastTruePeakTolerance = truePeakTolerance;
-                recomputeTruePeakLimit();
-                break;
-            default:
-                integratedTarget = static_cast<double> (target);
-                lastIntegratedTarget = integratedTarget;
-                break;
-        }
+        case 1:
+            shortTermTarget = static_cast<double> (target) - shortTermUpperTolerance;
+            lastShortTermTarget = shortTermTarget;
+            break;
+        case 2:
+            maxMomentaryTarget = static_cast<double> (target);
+            break;
+        case 3:
+            truePeakTolerance = static_cast<double> (target);
+            lastTruePeakTolerance = truePeakTolerance;
+            recomputeTruePeakLimit();
+            break;
+        default:
+            integratedTarget = static_cast<double> (target);
+            lastIntegratedTarget = integratedTarget;
+            break;
     }
+}
 
-    storeBoolIfChanged ("lockSyncTab", lockSyncTab, lastLockSyncTab);
-
+void TessaroAudioProcessor::followTruePeakSettings()
+{
     if (automaticOversampling != lastAutomaticOversampling)
     {
         lastAutomaticOversampling = automaticOversampling;
 
         if (automaticOversampling)
-            oversamplingExponent = TruePeakMeter::oversamplingExponentFor (sampleRate.load (std::memory_order_relaxed),
-                                                                           automaticOversamplingError);
+            oversamplingExponent = TruePeakMeter::oversamplingExponentFor (
+                sampleRate.load (std::memory_order_relaxed), TruePeakMeter::automaticOversamplingMaximumError);
     }
 
-    if (oversamplingExponent != lastOversamplingExponent)
+    // Waits while an offline analysis owns the engines; the hand-back prepares the meter.
+    if (oversamplingExponent != lastOversamplingExponent && enginesTakeHostChanges())
     {
         lastOversamplingExponent = oversamplingExponent;
 
@@ -351,7 +377,10 @@ void TessaroAudioProcessor::timerCallback()
     // A configuration that met a running block, or a block that found the meter not ready, left
     // the start of the oversampler's creator thread to us: the audio thread never starts one.
     truePeakMeter.startRequestedCreator();
+}
 
+void TessaroAudioProcessor::followMeasurementSettings()
+{
     if (integratedMeasurementMethod != lastIntegratedMeasurementMethod)
     {
         lastIntegratedMeasurementMethod = integratedMeasurementMethod;
@@ -377,8 +406,15 @@ void TessaroAudioProcessor::timerCallback()
         lastSendMeasurementsAsAutomationData = sendMeasurementsAsAutomationData;
         followOutputGestures();
     }
+}
 
-    storeBoolIfChanged ("lockMiscTab", lockMiscTab, lastLockMiscTab);
+void TessaroAudioProcessor::storeProgramWideSettings()
+{
+    storeSettingIfChanged ("lockViewTab", lockViewTab, lastLockViewTab);
+    storeSettingIfChanged ("lockColoursTab", lockColoursTab, lastLockColoursTab);
+    storeSettingIfChanged ("lockSurroundTab", lockSurroundTab, lastLockSurroundTab);
+    storeSettingIfChanged ("lockSyncTab", lockSyncTab, lastLockSyncTab);
+    storeSettingIfChanged ("lockMiscTab", lockMiscTab, lastLockMiscTab);
 
     // One interface size for every editor of the process.
     float& sharedInterfaceSize = synchroniser.getSharedInterfaceSize();
@@ -389,7 +425,7 @@ void TessaroAudioProcessor::timerCallback()
     if (interfaceSizeInPercent != lastInterfaceSizeInPercent)
     {
         lastInterfaceSizeInPercent = interfaceSizeInPercent;
-        store ("interfaceSizeInPercent", static_cast<double> (interfaceSizeInPercent));
+        storeSetting ("interfaceSizeInPercent", static_cast<double> (interfaceSizeInPercent));
         sharedInterfaceSize = interfaceSizeInPercent;
     }
     else if (sharedInterfaceSize != interfaceSizeInPercent)
@@ -398,25 +434,29 @@ void TessaroAudioProcessor::timerCallback()
         interfaceSizeInPercent = InterfaceSize::sanitisePercent (sharedInterfaceSize);
     }
 
-    storeBoolIfChanged ("showOfflineAnalysisConfirmation", showOfflineAnalysisConfirmation,
-                        lastShowOfflineAnalysisConfirmation);
-    storeBoolIfChanged ("automaticallyCheckForUpdates", automaticallyCheckForUpdates, lastAutomaticallyCheckForUpdates);
-    storeBoolIfChanged ("checkForBetaVersions", checkForBetaVersions, lastCheckForBetaVersions);
+    storeSettingIfChanged ("showOfflineAnalysisConfirmation", showOfflineAnalysisConfirmation,
+                           lastShowOfflineAnalysisConfirmation);
+    storeSettingIfChanged ("automaticallyCheckForUpdates", automaticallyCheckForUpdates,
+                           lastAutomaticallyCheckForUpdates);
+    storeSettingIfChanged ("checkForBetaVersions", checkForBetaVersions, lastCheckForBetaVersions);
 
     if (isStandaloneBuild())
-        storeBoolIfChanged ("showFloatingSettingsWindowInStandalone", showFloatingSettingsWindow,
-                            lastShowFloatingSettingsWindow);
+        storeSettingIfChanged ("showFloatingSettingsWindowInStandalone", showFloatingSettingsWindow,
+                               lastShowFloatingSettingsWindow);
 
     if (floatingSettingsWindowState != lastFloatingSettingsWindowState)
     {
         lastFloatingSettingsWindowState = floatingSettingsWindowState;
-        store ("floatingSettingsWindowState", floatingSettingsWindowState);
+        storeSetting ("floatingSettingsWindowState", floatingSettingsWindowState);
         refreshHostDisplay();
     }
 
-    storeBoolIfChanged ("showTooltip", showTooltip, lastShowTooltip);
-    storeBoolIfChanged ("showMousePositionInfo", showMousePositionInfo, lastShowMousePositionInfo);
+    storeSettingIfChanged ("showTooltip", showTooltip, lastShowTooltip);
+    storeSettingIfChanged ("showMousePositionInfo", showMousePositionInfo, lastShowMousePositionInfo);
+}
 
+void TessaroAudioProcessor::followPresets()
+{
     // A preset changes parameter values and what they mean: hosts re-read their display.
     if (applyRequestedPreset())
         refreshHostDisplay();
@@ -424,18 +464,21 @@ void TessaroAudioProcessor::timerCallback()
     // Another instance (or this one) added or deleted a user preset file.
     const bool presetsChanged = synchroniser.getPresetsChangedFlag();
 
-    if (presetsChanged != lastPresetsChanged)
+    if (presetsChanged == lastPresetsChanged)
+        return;
+
+    lastPresetsChanged = presetsChanged;
+
+    if (presetsChanged)
     {
-        lastPresetsChanged = presetsChanged;
-
-        if (presetsChanged)
-        {
-            buildFactoryPresets();
-            presetsReloaded = true;
-            multiTimerForProcessor.startTimer (presetsChangedTimerId, presetsChangedSignalMs);
-        }
+        buildFactoryPresets();
+        presetsReloaded = true;
+        multiTimerForProcessor.startTimer (presetsChangedTimerId, presetsChangedSignalMs);
     }
+}
 
+void TessaroAudioProcessor::watchAudioThread()
+{
     // Playback-stop watchdog: a host that stops calling processBlock while playing gets the stop
     // actions here, on the third tick without a block.
     const int ticksWithoutBlock = ticksSinceLastBlock.fetch_add (1, std::memory_order_relaxed) + 1;
@@ -455,9 +498,6 @@ void TessaroAudioProcessor::timerCallback()
     // No block will come to carry out a reset that was handed over.
     if (audioThreadIdle && isMeasurementResetPending())
         requestMeasurementReset();
-
-    if (sendMeasurementsAsAutomationData && pauseParameter != nullptr && ! pauseParameter->get())
-        sendMeasurementsToHost();
 }
 
 //==============================================================================

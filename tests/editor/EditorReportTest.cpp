@@ -71,11 +71,12 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
             writeAudioFile (folder.file (c.name), testsignals::sine (1000.0, -20.0, 48000.0, c.channels, 10.0), 24);
 
         content.filesDropped ({ file.getFullPathName() }, 100, 100);
-        EXPECT_EQ (content.getFileNameBanner().getText(), "File: " + juce::String (c.name));
 
         // The first file waits for the format readers; both ask before the measurement goes.
         ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == OfflineAnalysisDialog::State::confirming; }));
         dialog.getPanel().confirmationOverlay.continueButton.triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == OfflineAnalysisDialog::State::running; }));
+        EXPECT_EQ (content.getFileNameBanner().getText(), "File: " + juce::String (c.name));
 
         ASSERT_TRUE (pumpUntil (
             [&] {
@@ -136,7 +137,7 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
     // "Show this confirmation" switched off in the dialog is the program-wide setting: the next
     // file starts at once.
     content.analyseFile (folder.file ("stereo mix.wav"));
-    ASSERT_EQ (dialog.getState(), OfflineAnalysisDialog::State::confirming);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == OfflineAnalysisDialog::State::confirming; }));
     dialog.getPanel().confirmationOverlay.showConfirmationToggle.triggerClick();
     dialog.getPanel().confirmationOverlay.cancelButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
@@ -144,9 +145,89 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
     EXPECT_FALSE (dialog.isVisible());
 
     content.analyseFile (folder.file ("stereo mix.wav"));
-    EXPECT_EQ (dialog.getState(), OfflineAnalysisDialog::State::running);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == OfflineAnalysisDialog::State::running; }));
     ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy() && ! dialog.isVisible(); }));
     ASSERT_TRUE (waitForTruePeakMeter (*processor));
+
+    editor.reset();
+    processor.reset();
+    SyncGroupTable::getInstance().presetsChanged = false;
+}
+
+// Until the user has confirmed a readable file, the live output, the banner, the shown result and
+// the file a report names stay as they were; once it starts, undo returns the user's gain.
+TEST (EditorReport, AFileChangesNothingUntilItsAnalysisStartsAndUndoReturnsTheGainBefore)
+{
+    PresetTest::ScopedTemporaryHome home;
+    TemporaryFolder folder;
+    auto processor = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+    processor->prepareToPlay (48000.0, 512);
+    auto editor = std::make_unique<TessaroAudioProcessorEditor> (*processor);
+    auto& content = editor->getContent();
+    auto& dialog = content.getOfflineAnalysisDialog();
+    auto& gain = *processor->adjustmentGainParameter;
+    using State = OfflineAnalysisDialog::State;
+
+    // A first file's result is shown.
+    const auto shown = writeAudioFile (folder.file ("shown.wav"), testsignals::sine (1000.0, -20.0, 48000.0, 2, 2.0));
+    content.analyseFile (shown);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::confirming; }));
+    dialog.getPanel().confirmationOverlay.continueButton.triggerClick();
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+        return processor->offlineResultShown.load() && ! processor->isOfflineAnalysisBusy()
+               && content.getFileNameBanner().isVisible();
+    }));
+    ASSERT_TRUE (waitForTruePeakMeter (*processor));
+
+    // A gain restored from the host's state: the gain history never saw it.
+    ProcessorTest::setPlainValue (gain, 3.0f);
+    const auto integrated = processor->getIntegratedLoudness (false);
+    const auto bannerText = content.getFileNameBanner().getText();
+
+    const auto expectNothingChanged = [&]
+    {
+        EXPECT_NEAR (gain.get(), 3.0f, 1.0e-4f);
+        EXPECT_EQ (content.getFileNameBanner().getText(), bannerText);
+        EXPECT_EQ (processor->getIntegratedLoudness (false), integrated);
+        EXPECT_TRUE (processor->offlineResultShown.load());
+        EXPECT_EQ (processor->getAnalysedFile().offlineFile, shown);
+        EXPECT_EQ (content.getReportChooserStart(), shown.withFileExtension ("csv"));
+    };
+
+    // Cancelled at the confirmation.
+    const auto next = writeAudioFile (folder.file ("next.wav"), testsignals::sine (1000.0, -30.0, 48000.0, 2, 2.0));
+    content.filesDropped ({ next.getFullPathName() }, 100, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::confirming; }));
+    expectNothingChanged();
+    dialog.getPanel().confirmationOverlay.cancelButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    expectNothingChanged();
+
+    // A dropped file that cannot be read.
+    const auto broken = folder.file ("broken.wav");
+    broken.replaceWithText ("not audio");
+    content.filesDropped ({ broken.getFullPathName() }, 100, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::cantRead; }));
+    expectNothingChanged();
+    dialog.getPanel().cantReadFileOverlay.cancelButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::hidden; }));
+
+    // Confirmed: the gain goes to 0 and the banner names the file at once; undo brings back 3.
+    content.filesDropped ({ next.getFullPathName() }, 100, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::confirming; }));
+    dialog.getPanel().confirmationOverlay.continueButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::running; }));
+    EXPECT_FLOAT_EQ (gain.get(), 0.0f);
+    EXPECT_EQ (content.getFileNameBanner().getText(), "File: next.wav");
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy() && ! dialog.isVisible(); }));
+    ASSERT_TRUE (waitForTruePeakMeter (*processor));
+    EXPECT_EQ (processor->getAnalysedFile().offlineFile, next);
+
+    ASSERT_TRUE (processor->synchroniser.canUndoGainChange());
+    processor->synchroniser.undoGainChange();
+    EXPECT_NEAR (gain.get(), 3.0f, 1.0e-4f);
 
     editor.reset();
     processor.reset();

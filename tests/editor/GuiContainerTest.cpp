@@ -221,34 +221,27 @@ TEST_F (EditorContent, PsrColoursFollowTheProcessorOnlyWhileTheListsAgreeInLengt
     EXPECT_EQ (c.getSettings().psrColours.getReference (2).toString(), before);
 }
 
-TEST_F (EditorContent, ADroppedFileIsNamedAndOpensTheAnalysisWithTheGainBackAtZero)
+TEST_F (EditorContent, ADroppedFileOpensTheAnalysisDialogAndChangesNothingYet)
 {
     auto& c = open();
     // The fader was released at +4 LU.
     setPlainValue (*processor->adjustmentGainParameter, 4.0f);
     processor->synchroniser.addToGainHistory (Synchroniser::now(), 4.0f);
     c.timerCallback();
+    const auto historySize = processor->synchroniser.getGainHistory().size();
+    const auto bannerText = c.getFileNameBanner().getText();
 
-    // The gain history is ordered by the sync groups' clock, not the wall clock (which may be
-    // set back): the editor's undo step must carry that clock's stamp.
-    const auto stamp = juce::Time (2001, 0, 1, 0, 0);
-    Synchroniser::setClock ([stamp] { return stamp; });
-
+    // The first file is analysed; the gain and the banner wait for the confirmation and the check.
     const juce::TemporaryFile first (".wav"), second (".wav"), third (".wav");
-    c.filesDropped ({ first.getFile().getFullPathName(), second.getFile().getFullPathName(),
-                      third.getFile().getFullPathName() },
-                    10, 10);
-    Synchroniser::setClock ({});
-    EXPECT_EQ (processor->synchroniser.getGainHistory().back().time, stamp);
+    c.filesDropped (
+        { first.getFile().getFullPathName(), second.getFile().getFullPathName(), third.getFile().getFullPathName() },
+        10, 10);
 
-    EXPECT_FLOAT_EQ (processor->adjustmentGainParameter->get(), 0.0f);
-    EXPECT_TRUE (processor->synchroniser.canUndoGainChange());
-    EXPECT_TRUE (c.getAdjustmentComponent().undoButton.isEnabled());
+    EXPECT_FLOAT_EQ (processor->adjustmentGainParameter->get(), 4.0f);
+    EXPECT_EQ (processor->synchroniser.getGainHistory().size(), historySize);
+    EXPECT_EQ (c.getFileNameBanner().getText(), bannerText);
     EXPECT_TRUE (c.getOfflineAnalysisDialog().isVisible());
     EXPECT_NE (c.getOfflineAnalysisDialog().getState(), OfflineAnalysisDialog::State::hidden);
-    EXPECT_EQ (processor->synchroniser.getGainHistory().back().gain, 0.0f);
-    processor->synchroniser.undoGainChange();
-    EXPECT_FLOAT_EQ (processor->adjustmentGainParameter->get(), 4.0f);
     EXPECT_EQ (c.getOfflineAnalysisDialog().getBounds(), c.getLocalBounds());
     EXPECT_TRUE (c.isInterestedInFileDrag ({ "anything" }));
 }

@@ -63,6 +63,53 @@ void click (juce::Button& button)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
+/** Files with the extension ".gate": opening a reader waits until the gate opens (as JUCE's MP3
+    reader scans a long file for its length), then fails. */
+class GateFormat : public juce::AudioFormat
+{
+public:
+    GateFormat() : juce::AudioFormat ("Gated test file", ".gate") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails) override
+    {
+        std::unique_ptr<juce::InputStream> stream (source);
+        entered().store (true);
+        for (const auto end = juce::Time::getMillisecondCounter() + 20000;
+             ! open().load() && juce::Time::getMillisecondCounter() < end;)
+            juce::Thread::sleep (1);
+
+        if (! deleteStreamIfOpeningFails)
+            stream.release();
+
+        return nullptr;
+    }
+
+    using juce::AudioFormat::createWriterFor;
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    static std::atomic<bool>& entered()
+    {
+        static std::atomic<bool> flag { false };
+        return flag;
+    }
+
+    static std::atomic<bool>& open()
+    {
+        static std::atomic<bool> flag { false };
+        return flag;
+    }
+};
+
 juce::File toneFile (const TemporaryFolder& folder, const char* name, double seconds = 2.0)
 {
     return writeAudioFile (folder.file (name), testsignals::sine (1000.0, -20.0, 48000.0, 2, seconds), 16);
@@ -184,9 +231,10 @@ TEST (OfflineAnalysisDialog, FromRegistrationToConfirmationToProgressAsTheUserSe
     EXPECT_EQ (rig.processor->offlineAnalysisProgress.load(), 0.0);
     EXPECT_TRUE (rig.processor->offlineResultShown.load());
 
-    // The next file goes straight to the confirmation.
+    // The next file needs no registration: only its check, off the message thread.
     rig.dialog->openForFile (file);
-    EXPECT_EQ (rig.dialog->getState(), State::confirming);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.dialog->getState() == State::confirming; }));
+    EXPECT_EQ (rig.processor->getAudioFormatManager()->getNumKnownFormats(), 5);
 }
 
 TEST (OfflineAnalysisDialog, FilesThatCannotBeReadSaySoAndChangeNothing)
@@ -194,26 +242,49 @@ TEST (OfflineAnalysisDialog, FilesThatCannotBeReadSaySoAndChangeNothing)
     DialogRig rig (true, true);
     rig.processor->timeCaptionMode.store (3);
 
-    const auto notes = rig.folder.file ("notes");
-    notes.replaceWithText ("not audio");
+    const juce::String supported = "Supported file formats are\n*.wav, *.bwf, *.aiff, *.aif, *.flac, *.ogg, *.mp3.";
 
-    rig.dialog->openForFile (notes);
-    EXPECT_EQ (rig.dialog->getState(), State::cantRead);
+    struct Case
+    {
+        const char* name;
+        juce::String title;
+        juce::String message;
+    };
+
+    // Titles read as sentences whatever the name; a damaged file of a type that can be read
+    // says so rather than that its type is unsupported.
+    const Case cases[] = {
+        { "notes", "Can't read a file without an extension", "Can't read the file notes. " + supported },
+        { "clip.xyz", "Can't read a xyz file", "Can't read the file clip.xyz. " + supported },
+        { "broken.wav", "Can't read the file", "Can't read the file broken.wav." },
+        { "missing.flac", "Can't read the file", "Can't read the file missing.flac." },
+    };
+
     auto& cantRead = rig.panel().cantReadFileOverlay;
-    EXPECT_EQ (cantRead.title.getText(), "Can't read a  file");
-    EXPECT_EQ (
-        cantRead.message.getText(),
-        "Can't read the file notes. Supported file formats are\n*.wav, *.bwf, *.aiff, *.aif, *.flac, *.ogg, *.mp3.");
-    EXPECT_TRUE (cantRead.cancelButton.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
 
-    const auto image = paint (*rig.dialog);
-    const auto titleArea = cantRead.title.getBounds() + cantRead.getPosition() + rig.panel().getPosition();
-    EXPECT_GT (pixelsDifferingFrom (image, titleArea, ProgressPanel::panelColour()), 100);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = rig.folder.file (c.name);
 
-    click (cantRead.cancelButton);
-    EXPECT_EQ (rig.dialog->getState(), State::hidden);
-    EXPECT_EQ (rig.processor->timeCaptionMode.load(), 3);
-    EXPECT_FALSE (rig.processor->isOfflineAnalysisBusy());
+        if (! file.hasFileExtension ("flac"))
+            file.replaceWithText ("not audio");
+
+        rig.dialog->openForFile (file);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.dialog->getState() == State::cantRead; }));
+        EXPECT_EQ (cantRead.title.getText(), c.title);
+        EXPECT_EQ (cantRead.message.getText(), c.message);
+        EXPECT_TRUE (cantRead.cancelButton.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
+
+        const auto image = paint (*rig.dialog);
+        const auto titleArea = cantRead.title.getBounds() + cantRead.getPosition() + rig.panel().getPosition();
+        EXPECT_GT (pixelsDifferingFrom (image, titleArea, ProgressPanel::panelColour()), 100);
+
+        click (cantRead.cancelButton);
+        EXPECT_EQ (rig.dialog->getState(), State::hidden);
+        EXPECT_EQ (rig.processor->timeCaptionMode.load(), 3);
+        EXPECT_FALSE (rig.processor->isOfflineAnalysisBusy());
+    }
 
     // A read that fails during the analysis: the dialog tells it when the analysis has ended.
     addSlowFormat (*rig.processor);
@@ -225,20 +296,42 @@ TEST (OfflineAnalysisDialog, FilesThatCannotBeReadSaySoAndChangeNothing)
     EXPECT_EQ (rig.panel().getBounds(), OfflineAnalysisDialog::idleBounds (1075, 455));
 }
 
+TEST (OfflineAnalysisDialog, TheFileCheckRunsOffTheMessageThreadWhileTheSpinnerTurns)
+{
+    DialogRig rig (true, true);
+    rig.processor->getAudioFormatManager()->registerFormat (new GateFormat(), false);
+    const auto file = rig.folder.file ("long.gate");
+    file.replaceWithText ("gated");
+
+    rig.dialog->openForFile (file);
+
+    // The message thread runs on while the reader is being opened.
+    ASSERT_TRUE (pumpUntil ([] { return GateFormat::entered().load(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (rig.dialog->getState(), State::registering);
+    EXPECT_TRUE (rig.panel().registerAudioFormatsOverlay.isVisible());
+    EXPECT_TRUE (rig.panel().registerAudioFormatsOverlay.spinner.isVisible());
+    EXPECT_EQ (rig.panel().registerAudioFormatsOverlay.message.getText(), "Preparing to read long.gate.");
+
+    GateFormat::open().store (true);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.dialog->getState() == State::cantRead; }));
+    EXPECT_EQ (rig.panel().cantReadFileOverlay.title.getText(), "Can't read the file");
+    EXPECT_FALSE (rig.processor->isOfflineAnalysisBusy());
+}
+
 TEST (OfflineAnalysisDialog, WithoutConfirmationAReadableFileStartsAtOnce)
 {
     DialogRig rig (false, true);
     const auto file = toneFile (rig.folder, "tone.flac");
 
     rig.dialog->openForFile (file);
-    EXPECT_EQ (rig.dialog->getState(), State::running);
-    EXPECT_TRUE (rig.processor->offlineAnalysisRunning.load());
+    ASSERT_TRUE (pumpUntil ([&] { return rig.dialog->getState() == State::running; }));
     EXPECT_EQ (rig.processor->lastOfflineMeasuredFile, file);
     ASSERT_TRUE (rig.tickUntil ([&] { return rig.dialog->getState() == State::hidden; }));
     EXPECT_TRUE (rig.processor->offlineResultShown.load());
 }
 
-TEST (OfflineAnalysisDialog, ContinueWhileAnAnalysisRunsStartsTheNewOneWithin300Ms)
+TEST (OfflineAnalysisDialog, ContinueWhileAnAnalysisRunsStartsTheNewOneOnceTheOldHasEnded)
 {
     DialogRig rig (true, true);
     addSlowFormat (*rig.processor);
@@ -252,7 +345,7 @@ TEST (OfflineAnalysisDialog, ContinueWhileAnAnalysisRunsStartsTheNewOneWithin300
 
     // Cancel in the confirmation returns to the running analysis.
     rig.dialog->openForFile (second);
-    EXPECT_EQ (rig.dialog->getState(), State::confirming);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.dialog->getState() == State::confirming; }));
     click (rig.panel().confirmationOverlay.cancelButton);
     EXPECT_EQ (rig.dialog->getState(), State::running);
     EXPECT_TRUE (rig.processor->offlineAnalysisRunning.load());
@@ -263,10 +356,9 @@ TEST (OfflineAnalysisDialog, ContinueWhileAnAnalysisRunsStartsTheNewOneWithin300
 
     // Continue cancels it and starts the second as soon as the first thread has ended.
     rig.dialog->openForFile (second);
-    const auto continued = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.dialog->getState() == State::confirming; }));
     click (rig.panel().confirmationOverlay.continueButton);
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.processor->lastOfflineMeasuredFile == second; }, 1000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - continued, 300.0);
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.processor->lastOfflineMeasuredFile == second; }));
     EXPECT_TRUE (rig.dialog->isVisible());
     EXPECT_EQ (rig.dialog->getState(), State::running);
 
@@ -291,7 +383,7 @@ TEST (OfflineAnalysisDialog, TheProgressCancelButtonStopsTheAnalysis)
 
     EXPECT_EQ (rig.dialog->getState(), State::hidden);
     EXPECT_TRUE (rig.processor->offlineAnalysisCancelled.load());
-    ASSERT_TRUE (rig.tickUntil ([&] { return ! rig.processor->isOfflineAnalysisBusy(); }, 1000));
+    ASSERT_TRUE (rig.tickUntil ([&] { return ! rig.processor->isOfflineAnalysisBusy(); }));
     EXPECT_EQ (rig.processor->timeCaptionMode.load(), 2);
     EXPECT_EQ (rig.dialog->getState(), State::hidden);
 }

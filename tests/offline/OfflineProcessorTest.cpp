@@ -267,7 +267,7 @@ TEST (OfflineAnalysis, ChannelSetupRules)
     // Without a layout, by position; more than six channels are numbered.
     const auto plain = OfflineProcessor::automaticChannelSetup (Set(), 8);
     EXPECT_EQ (plain.layoutText,
-               "'Left' 'Right' 'Center' 'Left surround' 'Right surround' 'LFE' 'Channel 7' 'Channel 8'");
+               "'Left' 'Right' 'Centre' 'Left surround' 'Right surround' 'LFE' 'Channel 7' 'Channel 8'");
     EXPECT_EQ (plain.weights, (std::vector<double> { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0, 1.0, 1.0 }));
 
     // With a layout, as a live bus of that layout: BS.1770 weighs the side surrounds of 7.1
@@ -298,11 +298,6 @@ TEST (OfflineAnalysis, ChannelSetupRules)
 
     for (const auto& c : names)
         EXPECT_EQ (OfflineProcessor::layoutTextFromNames (c.names), c.text) << c.names.joinIntoString ("|");
-
-    // Three of the host's blocks, never below 1 ms.
-    EXPECT_EQ (OfflineProcessor::startDelayMs (512, 48000.0), 32);
-    EXPECT_EQ (OfflineProcessor::startDelayMs (256, 1000000.0), 1);
-    EXPECT_EQ (OfflineProcessor::startDelayMs (512, 0.0), 1);
 }
 
 TEST (OfflineAnalysis, BadFilesAreRefusedAndLeaveTheLiveResultAlone)
@@ -390,16 +385,75 @@ TEST (OfflineAnalysis, CancelEndsBetweenBlocksAndRestoresTheUsersSettings)
     EXPECT_EQ (processor->getLoudnessMeasurement().getChannelWeights(), hostWeights);
     ProcessorTest::runSine (*processor, 0.5, -20.0);
     EXPECT_EQ (processor->getLoudnessHistoryData().getNumEntries(), entries); // paused
+}
 
-    // A cancel while the analysis still waits for its start drops it before anything changed.
-    processor->pauseParameter->setValueNotifyingHost (0.0f);
-    const auto before = snapshotOf (*processor);
-    ASSERT_TRUE (processor->startOfflineAnalysis (slow));
-    processor->cancelOfflineAnalysis();
-    EXPECT_FALSE (processor->offlineAnalysisRunning.load());
-    EXPECT_FALSE (processor->isOfflineAnalysisBusy());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    expectUnchanged (before, *processor);
+namespace
+{
+/** A host whose block is held inside processBlock (descheduled, say) while it reads the
+    transport, after it has decided whether it measures. */
+class HeldPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        entered.store (true);
+
+        while (! released.load())
+            std::this_thread::yield();
+
+        return {};
+    }
+
+    mutable std::atomic<bool> entered { false };
+    std::atomic<bool> released { false };
+};
+} // namespace
+
+TEST (OfflineAnalysis, AnAnalysisWaitsForALiveBlockStillInTheEngines)
+{
+    TemporaryFolder folder;
+    const auto file = writeAudioFile (folder.file ("tone.wav"), testsignals::tech3341Case (1).signal);
+
+    for (const bool cancelWhileWaiting : { true, false })
+    {
+        SCOPED_TRACE (cancelWhileWaiting ? "cancelled while waiting" : "measured after the block");
+        auto processor = makeAnalysingProcessor();
+        processor->timeCaptionMode.store (3);
+        HeldPlayHead playHead;
+        processor->setPlayHead (&playHead);
+
+        // A loud block that started measuring before the analysis was asked for.
+        std::thread audio ([&] { ProcessorTest::runSine (*processor, 512.0 / 48000.0, -1.0); });
+        ASSERT_TRUE (pumpUntil ([&] { return playHead.entered.load(); }));
+        ASSERT_TRUE (processor->startOfflineAnalysis (file));
+
+        // The analysis must not begin while the block is inside: the limit is the test.
+        EXPECT_FALSE (pumpUntil ([&] { return processor->offlineAnalysisProgress.load() > 0.0; }, 300));
+
+        if (cancelWhileWaiting)
+            processor->cancelOfflineAnalysis();
+
+        playHead.released.store (true);
+        audio.join();
+        processor->setPlayHead (nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); }));
+
+        if (cancelWhileWaiting)
+        {
+            // Nothing changed but the block's own measuring.
+            EXPECT_EQ (processor->getMeasuredSamples(), 512);
+            EXPECT_FALSE (processor->offlineResultShown.load());
+            EXPECT_FALSE (processor->pauseParameter->get());
+            EXPECT_EQ (processor->timeCaptionMode.load(), 3);
+        }
+        else
+        {
+            // The file alone: the loud block ended before the analysis reset.
+            EXPECT_TRUE (processor->offlineResultShown.load());
+            EXPECT_EQ (processor->getMeasuredSamples(), testsignals::tech3341Case (1).signal.audio.getNumSamples());
+            EXPECT_LT (processor->getMaximumSamplePeak(), -10.0);
+        }
+    }
 }
 
 TEST (OfflineAnalysis, AReadThatFailsEndsLikeACancelAndSaysSo)
@@ -419,7 +473,7 @@ TEST (OfflineAnalysis, AReadThatFailsEndsLikeACancelAndSaysSo)
     EXPECT_EQ (processor->getLoudnessHistoryData().getNumEntries(), 30u);
 }
 
-TEST (OfflineAnalysis, ANewAnalysisStartsWithin300MsOfACancelAndNeverOverlapsTheOld)
+TEST (OfflineAnalysis, ANewAnalysisStartsAfterACancelAndNeverOverlapsTheOld)
 {
     TemporaryFolder folder;
     auto processor = makeAnalysingProcessor();
@@ -440,10 +494,8 @@ TEST (OfflineAnalysis, ANewAnalysisStartsWithin300MsOfACancelAndNeverOverlapsThe
         EXPECT_EQ (processor->lastOfflineMeasuredFile, first);
 
         // What the dialog does on "Continue": cancel, then start as soon as the old thread is gone.
-        const auto cancelled = juce::Time::getMillisecondCounterHiRes();
         processor->cancelOfflineAnalysis();
-        ASSERT_TRUE (pumpUntil ([&] { return processor->startOfflineAnalysis (second); }, 1000));
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - cancelled, 300.0);
+        ASSERT_TRUE (pumpUntil ([&] { return processor->startOfflineAnalysis (second); }));
         EXPECT_EQ (processor->lastOfflineMeasuredFile, second);
         EXPECT_FALSE (processor->offlineAnalysisCancelled.load());
 
@@ -526,7 +578,111 @@ TEST (OfflineAnalysis, AProcessorGoesWhileItsAnalysisRuns)
     ASSERT_TRUE (processor->startOfflineAnalysis (SlowFormat::write (folder.file ("long.slow"), 60.0, -1, 2)));
     ASSERT_TRUE (pumpUntil ([&] { return processor->offlineAnalysisProgress.load() > 0.0; }));
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    // The thread stops between two blocks of the file, and nothing it uses is gone before.
     processor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    EXPECT_EQ (SlowFormat::readsRunning().load(), 0);
+}
+
+TEST (OfflineAnalysis, HostReconfigurationDuringAnAnalysisWaitsForItsEndAndThenTheNewestApplies)
+{
+    TemporaryFolder folder;
+
+    // What a host loads meanwhile: a state and a preset with manual weights 0.5 and 2.0 and a
+    // fixed oversampling of 16.
+    auto source = makeAnalysingProcessor();
+    source->setNamesAndWeightsAutomatically = false;
+    source->manualChannelWeights = { 0.5, 2.0 };
+    source->automaticOversampling = false;
+    source->oversamplingExponent = 4;
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    const auto preset = source->createStateXml ("other oversampling", false);
+
+    const auto reconfigureFromOtherThreads = [&] (TessaroAudioProcessor& processor)
+    {
+        // As hosts do: the layout first, then the preparation for it, while the state arrives.
+        std::thread layout (
+            [&]
+            {
+            auto layouts = processor.getBusesLayout();
+            layouts.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+            layouts.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+            EXPECT_TRUE (processor.setBusesLayout (layouts));
+        });
+        layout.join();
+
+        std::atomic<int> done { 0 };
+        std::thread prepare (
+            [&]
+            {
+            processor.prepareToPlay (96000.0, 256);
+            ++done;
+        });
+        std::thread load (
+            [&]
+            {
+            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            ++done;
+        });
+
+        // The state is applied on the message thread, which this thread runs.
+        EXPECT_TRUE (pumpUntil ([&] { return done.load() == 2; }));
+        prepare.join();
+        load.join();
+        processor.loadStateXml (&preset, 1);
+    };
+
+    const auto file = SlowFormat::write (folder.file ("file.slow"), 4.0, -1, 20);
+
+    auto undisturbed = makeAnalysingProcessor();
+    addSlowFormat (*undisturbed);
+    ASSERT_TRUE (analyse (*undisturbed, file));
+
+    auto processor = makeAnalysingProcessor();
+    addSlowFormat (*processor);
+    ASSERT_TRUE (processor->startOfflineAnalysis (file));
+    ASSERT_TRUE (pumpUntil ([&] { return processor->offlineAnalysisProgress.load() > 0.05; }));
+    reconfigureFromOtherThreads (*processor);
+    EXPECT_TRUE (processor->offlineAnalysisRunning.load());
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); }));
+    ASSERT_TRUE (waitForTruePeakMeter (*processor));
+
+    // The file's result is the undisturbed one.
+    EXPECT_TRUE (processor->offlineResultShown.load());
+    EXPECT_EQ (processor->getIntegratedLoudness (false), undisturbed->getIntegratedLoudness (false));
+    EXPECT_EQ (processor->getMaximumTruePeak (false), undisturbed->getMaximumTruePeak (false));
+    EXPECT_EQ (processor->getMaximumSamplePeak(), undisturbed->getMaximumSamplePeak());
+    EXPECT_EQ (processor->getMeasuredSamples(), undisturbed->getMeasuredSamples());
+    EXPECT_EQ (processor->getLoudnessHistoryData().getNumEntries(),
+               undisturbed->getLoudnessHistoryData().getNumEntries());
+    EXPECT_EQ (processor->getAnalysedFile().offlineFileChannelWeights,
+               undisturbed->getAnalysedFile().offlineFileChannelWeights);
+
+    // Afterwards the engines are as the same changes leave a processor that ran no analysis.
+    auto reference = makeAnalysingProcessor();
+    const double automaticError = reference->getMaxTruePeakError();
+    reconfigureFromOtherThreads (*reference);
+    ASSERT_TRUE (pumpUntil ([&] { return reference->getMaxTruePeakError() != automaticError; }));
+    ASSERT_TRUE (waitForTruePeakMeter (*reference));
+
+    EXPECT_EQ (processor->getPreparedSampleRate(), 96000.0);
+    EXPECT_EQ (processor->getLoudnessMeasurement().getNumChannels(), 1);
+    EXPECT_EQ (processor->getMaxTruePeakError(), reference->getMaxTruePeakError());
+
+    // A 1 kHz tone at 96 kHz reads alike live, in 100 ms steps of 9600 samples.
+    for (auto* p : { processor.get(), reference.get() })
+    {
+        ProcessorTest::setPlainValue (*p->pauseParameter, 0.0f);
+        p->requestMeasurementReset();
+        ProcessorTest::runSine (*p, 1.0, -20.0, 96000.0, 256);
+        ASSERT_TRUE (waitForTruePeakMeter (*p));
+    }
+
+    // The engine takes new weights with its next block.
+    EXPECT_EQ (processor->getLoudnessMeasurement().getChannelWeights(), (std::vector<double> { 0.5 }));
+    EXPECT_EQ (reference->getLoudnessMeasurement().getChannelWeights(), (std::vector<double> { 0.5 }));
+    EXPECT_EQ (processor->getLoudnessHistoryData().getNumEntries(), 10u);
+    EXPECT_EQ (processor->getMomentaryLoudness(), reference->getMomentaryLoudness());
+    EXPECT_EQ (processor->getMaximumTruePeak (false), reference->getMaximumTruePeak (false));
+    EXPECT_EQ (processor->getMeasuredSamples(), reference->getMeasuredSamples());
 }

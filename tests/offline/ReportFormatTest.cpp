@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -100,6 +101,9 @@ TEST (ReportFormat, LiveReportInTheTablesDefaultColumnsAndOrderMatchesItsGoldenF
 
     ReportFormat::Layout layout;
     layout.header = liveStereo();
+    // Two more channels with weights no Surround choice gives, as a state or preset may hold.
+    layout.header.numChannels = 4;
+    layout.header.channelWeights = { 1.0, 1.0, 0.5, 2.0 };
     layout.columns = ReportFormat::columnsToWrite (defaultVisibility, defaultOrder);
     layout.gainFactor = 1.0f;
 
@@ -119,9 +123,9 @@ TEST (ReportFormat, OfflineReportWithHiddenAndMovedColumnsSortedByShortTermMatch
     header.samplePeak = 5.27;
     header.truePeak = 5.52;
     header.sampleRate = 44100.0;
-    header.numChannels = 6;
-    header.channelWeights = { 1.0, 1.0, 1.0, 0.0, 1.41, 1.41, 1.0 }; // one more than channels
-    header.channelLayout = "Left, Right, Centre, LFE, Left surround, Right surround";
+    header.numChannels = 8;
+    header.channelWeights = { 1.0, 1.0, 1.0, 0.0, 1.41, 1.41, 0.5, 2.0, 1.0 }; // one more than channels
+    header.channelLayout = "Left, Right, Centre, LFE, Left surround, Right surround, 'A', 'B'";
     header.measurementMethod = 1;
     header.oversamplingExponent = 3;
 
@@ -225,11 +229,33 @@ TEST (ReportFormat, HeaderLinesFollowTheMeasurementTheyDescribe)
     EXPECT_EQ (lines[13], "  Weight for channel 3 = 0 dB");
     EXPECT_EQ (lines[14], "True peak oversampling factor = 1");
 
-    // The weight thresholds, and the sign an analysed file's report uses.
-    EXPECT_EQ (ReportFormat::weightText (1.0101, true), "+1.5 dB");
-    EXPECT_EQ (ReportFormat::weightText (1.01, true), "0 dB");
-    EXPECT_EQ (ReportFormat::weightText (0.99, true), "0 dB");
-    EXPECT_EQ (ReportFormat::weightText (0.9899, true), "-" + infinity + " dB");
+    // The three weights the Surround choices give keep their texts; any other weight reads its
+    // power in dB.
+    struct WeightCase
+    {
+        double weight;
+        bool offline;
+        juce::String text;
+    };
+
+    const WeightCase weights[] = {
+        { 1.41, true, "+1.5 dB" },
+        { 1.01, true, "0 dB" },
+        { 0.99, true, "0 dB" },
+        { 0.0, true, "-" + infinity + " dB" },
+        { 0.0, false, "-inf dB" },
+        { -1.0, false, "-inf dB" },
+        { std::nan (""), true, "-" + infinity + " dB" },
+        { 0.5, true, "-3.0 dB" },
+        { 2.0, false, "+3.0 dB" },
+        { 4.0, true, "+6.0 dB" },
+        { 0.25, false, "-6.0 dB" },
+        { 1.0101, true, "+0.0 dB" },
+        { 0.9899, true, "-0.0 dB" },
+    };
+
+    for (const auto& c : weights)
+        EXPECT_EQ (ReportFormat::weightText (c.weight, c.offline), c.text) << c.weight;
 
     // An analysed file without a layout text writes no layout line; fewer weights than channels
     // write the weights there are.

@@ -17,25 +17,15 @@ std::unique_ptr<TessaroAudioProcessor> makeStereo()
     return ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
 }
 
-/** Waits until the report thread has left its running state (progress 0 or 1); returns the
-    progress then. */
+/** Waits until the report thread has ended (at most a minute); returns the progress then. */
 double waitForReport (TessaroAudioProcessor& processor)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
 
-    for (;;)
-    {
-        const double progress = processor.reportProgress.load();
+    while (processor.isWritingReport() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
 
-        if (progress == 0.0 || progress >= 1.0 || std::chrono::steady_clock::now() > deadline)
-        {
-            // The thread ends right after publishing its last progress.
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-            return progress;
-        }
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
+    return processor.reportProgress.load();
 }
 
 /** The lines of a file separated by CR LF (a last line without a line end included). */
@@ -139,6 +129,7 @@ TEST (ReportWriter, WithAHostPlayHeadTheTimeColumnIsTheHostsAndAnAnalysedFileIts
 
     // The same history as an analysed file's result: its own time, and the file's description.
     TessaroAudioProcessor::AnalysedFile analysed;
+    analysed.offlineFile = juce::File ("/music/take 3.wav");
     analysed.offlineFileSampleRate = 44100.0;
     analysed.offlineFileNumChannels = 2;
     analysed.offlineFileChannelWeights = { 1.41, 0.0 };
@@ -146,7 +137,6 @@ TEST (ReportWriter, WithAHostPlayHeadTheTimeColumnIsTheHostsAndAnAnalysedFileIts
     analysed.offlineFileIntegratedMeasurementMethod = 1;
     analysed.offlineFileOversamplingExponent = 3;
     processor->setAnalysedFile (analysed);
-    processor->lastOfflineMeasuredFile = juce::File ("/music/take 3.wav");
     processor->offlineResultShown = true;
 
     ASSERT_TRUE (processor->startWritingReport (report));
@@ -237,49 +227,116 @@ TEST (ReportWriter, CancellingLeavesAnExistingFileAsItWas)
     EXPECT_EQ (otherFilesIn (folder, report), 0);
 }
 
-TEST (ReportWriter, ALiveReportTakesInStepsThatArriveWhileItIsWritten)
+TEST (ReportWriter, AReportHoldsExactlyTheRowsOfItsStartInTheirOrderWhileStepsArrive)
+{
+    struct Case
+    {
+        int sortColumn;
+        bool forward;
+    };
+
+    // The default order (time, newest first) and the short-term column, where new steps land
+    // between rows already written.
+    for (const auto& c : { Case { 1, false }, Case { 4, true } })
+    {
+        SCOPED_TRACE (c.sortColumn);
+        ScopedTemporaryHome home;
+        auto processor = makeStereo();
+        processor->listViewerColumnVisibility = { true, false, false, true, false, false, false, false, false, false };
+        auto& history = processor->getLoudnessHistoryData();
+
+        for (int s = 0; s < 20000; ++s)
+            history.addEntry (-15.0f, -20.0f - static_cast<float> (s % 9), -23.0f, -30.0f, -20.0f);
+
+        history.setSortOrder (c.sortColumn, c.forward);
+
+        std::atomic<bool> stop { false };
+        std::thread producer (
+            [&]
+            {
+            for (int s = 0; ! stop.load() && s < 200000; ++s)
+            {
+                history.addEntry (-15.0f, -20.0f - static_cast<float> (s % 7), -23.0f, -30.0f, -20.0f);
+
+                if (s % 64 == 0)
+                    std::this_thread::yield();
+            }
+        });
+
+        const auto report = home.getHome().getChildFile ("growing.csv");
+        ASSERT_TRUE (processor->startWritingReport (report));
+        const double progress = waitForReport (*processor);
+        stop.store (true);
+        producer.join();
+
+        ASSERT_EQ (progress, 1.0);
+        const auto lines = linesOf (report);
+        const int rows = lines.size() - 20; // 19 header lines and the table's
+        ASSERT_GE (rows, 20000);
+
+        // Times 0.1 ... rows x 0.1 s, each once: the entries present at the start, none twice,
+        // none left out, whatever arrived meanwhile.
+        std::vector<int> timesSeen (static_cast<size_t> (rows), 0);
+        int unexpected = 0;
+        int outOfOrder = 0;
+        double previousTime = 0.0;
+        double previousShortTerm = 0.0;
+
+        for (int i = 20; i < lines.size(); ++i)
+        {
+            juce::StringArray cells;
+            cells.addTokens (lines[i], ",", "");
+            const auto tenths = juce::roundToInt (cells[0].trim().getDoubleValue() * 10.0);
+            const auto shortTerm = cells[1].trim().getDoubleValue();
+
+            if (tenths < 1 || tenths > rows)
+                ++unexpected;
+            else
+                ++timesSeen[static_cast<size_t> (tenths - 1)];
+
+            const double time = tenths * 0.1;
+
+            if (i > 20)
+            {
+                const bool inOrder = c.sortColumn == 1 ? time < previousTime
+                                                       : (shortTerm > previousShortTerm
+                                                          || (shortTerm == previousShortTerm && time > previousTime));
+                outOfOrder += inOrder ? 0 : 1;
+            }
+
+            previousTime = time;
+            previousShortTerm = shortTerm;
+        }
+
+        EXPECT_EQ (unexpected, 0);
+        EXPECT_EQ (std::count (timesSeen.begin(), timesSeen.end(), 1), rows);
+        EXPECT_EQ (outOfOrder, 0);
+    }
+}
+
+TEST (ReportWriter, AResetWhileTheRowsAreWrittenFailsTheReport)
 {
     ScopedTemporaryHome home;
     auto processor = makeStereo();
-    addSteps (*processor, 20000);
+    addSteps (*processor, 200000);
 
-    // The short-term column sorted, so new steps land between rows already written.
-    processor->getLoudnessHistoryData().setSortOrder (4, true);
-
-    std::atomic<bool> stop { false };
-    std::thread producer ([&]
-                          {
-                              auto& history = processor->getLoudnessHistoryData();
-
-                              for (int s = 0; ! stop.load() && s < 200000; ++s)
-                              {
-                                  history.addEntry (-15.0f, -20.0f - static_cast<float> (s % 9), -23.0f, -30.0f, -20.0f);
-                                  history.setPeaks (-3.0f, -1.0f, -4.0f, -4.0f, -3.0f);
-
-                                  if (s % 64 == 0)
-                                      std::this_thread::yield();
-                              }
-                          });
-
-    const auto report = home.getHome().getChildFile ("growing.csv");
+    const auto report = home.getHome().getChildFile ("reset.csv");
     ASSERT_TRUE (processor->startWritingReport (report));
+
+    // The producer's reset, once the first rows are written.
+    std::thread producer (
+        [&]
+        {
+        while (processor->reportProgress.load() < 0.01)
+            std::this_thread::yield();
+
+        processor->getLoudnessHistoryData().reset();
+    });
+
     const double progress = waitForReport (*processor);
-    stop.store (true);
     producer.join();
 
-    ASSERT_EQ (progress, 1.0);
-    const auto lines = linesOf (report);
-    ASSERT_GE (lines.size(), 20 + 20000);
-
-    // Every row is whole: nine cells, the time a number.
-    int broken = 0;
-
-    for (int i = 20; i < lines.size(); ++i)
-    {
-        juce::StringArray cells;
-        cells.addTokens (lines[i], ",", "");
-        broken += (cells.size() == 9 && cells[0].trim().getDoubleValue() > 0.0) ? 0 : 1;
-    }
-
-    EXPECT_EQ (broken, 0);
+    EXPECT_EQ (progress, 0.0);
+    EXPECT_EQ (processor->takeReportErrorText(), "Can't write the report to the file reset.csv.");
+    EXPECT_FALSE (report.exists());
 }

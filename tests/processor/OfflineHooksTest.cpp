@@ -200,10 +200,17 @@ TEST (OfflineHooks, CancellingWithoutARunningAnalysisOnlyMarksItCancelled)
     processor->startOfflineAnalysis (home.getHome().getChildFile ("mix.wav"));
     EXPECT_FALSE (processor->offlineAnalysisCancelled.load());
 
-    // After a start that did not run.
+    // After a start that did not run: its thread found no readers and handed the engines back
+    // untouched, on the message thread.
     processor->cancelOfflineAnalysis();
     EXPECT_TRUE (processor->offlineAnalysisCancelled.load());
+
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+         processor->isOfflineAnalysisBusy() && juce::Time::getMillisecondCounter() < deadline;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+
     EXPECT_FALSE (processor->offlineAnalysisRunning.load());
+    EXPECT_FALSE (processor->offlineResultShown.load());
 
     // Cancelling a report that is not being written changes nothing.
     processor->cancelWritingReport();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/SettingFields.h"
 #include "processor/StateAttributes.h"
 #include "processor/TessaroAudioProcessor.h"
 
@@ -17,29 +18,8 @@
     writer or reader, so that a fault in those shows up as a difference. */
 namespace StateTest
 {
-template <typename Value>
-Value get (const std::atomic<Value>& field)
-{
-    return field.load();
-}
-
-template <typename Value>
-Value get (const Value& field)
-{
-    return field;
-}
-
-template <typename Value>
-void set (std::atomic<Value>& field, Value value)
-{
-    field.store (value);
-}
-
-template <typename Value>
-void set (Value& field, Value value)
-{
-    field = value;
-}
+using SettingFields::store;
+using SettingFields::valueOf;
 
 /** Exact text of a double, for comparisons. */
 inline std::string exact (double value)
@@ -59,13 +39,13 @@ public:
     template <typename Field>
     void integer (const juce::String&, Field& field, int minimum, int maximum)
     {
-        set (field, get (field) != maximum ? maximum : minimum);
+        store (field, valueOf (field) != maximum ? maximum : minimum);
     }
 
     template <typename Field>
     void boolean (const juce::String&, Field& field)
     {
-        set (field, ! get (field));
+        store (field, ! valueOf (field));
     }
 
     void decimal (const juce::String&, double& field, double minimum, double maximum, const char*)
@@ -141,13 +121,13 @@ public:
     template <typename Field>
     void integer (const juce::String& name, const Field& field, int, int)
     {
-        add (name, std::to_string (get (field)));
+        add (name, std::to_string (valueOf (field)));
     }
 
     template <typename Field>
     void boolean (const juce::String& name, const Field& field)
     {
-        add (name, get (field) ? "true" : "false");
+        add (name, valueOf (field) ? "true" : "false");
     }
 
     void decimal (const juce::String& name, double field, double, double, const char*) { add (name, exact (field)); }
@@ -239,8 +219,8 @@ public:
     template <typename Field>
     void integer (const juce::String& name, const Field& field, int minimum, int maximum)
     {
-        EXPECT_GE (get (field), minimum) << name;
-        EXPECT_LE (get (field), maximum) << name;
+        EXPECT_GE (valueOf (field), minimum) << name;
+        EXPECT_LE (valueOf (field), maximum) << name;
     }
 
     template <typename Field>
