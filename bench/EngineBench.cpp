@@ -30,7 +30,9 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
+constexpr int numChannels = 2; // the main comparison; a 5.1 one follows
+constexpr int surroundChannels = 6;
+constexpr int maximumChannels = 8;
 constexpr int blockSize = 512;
 constexpr int framesPer100ms = 4800;
 
@@ -63,16 +65,17 @@ struct Readings
 template <typename Function>
 void forEachBlock (const BenchSignal& signal, Function&& fn)
 {
-    float* channels[numChannels] {};
+    float* channels[maximumChannels] {};
+    const int count = std::min (signal.getNumChannels(), maximumChannels);
 
     for (int start = 0; start < signal.getNumSamples(); start += blockSize)
     {
         const int length = std::min (blockSize, signal.getNumSamples() - start);
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < count; ++ch)
             channels[ch] = const_cast<float*> (signal.channel (ch, start)); // the engines only read
 
-        const juce::AudioBuffer<float> block (channels, numChannels, length);
+        const juce::AudioBuffer<float> block (channels, count, length);
         fn (block, start);
     }
 }
@@ -99,15 +102,15 @@ struct Contender
     leaves the peak meter out. */
 struct OurEngine : Contender
 {
-    OurEngine (const char* name, int oversamplingExponent)
+    OurEngine (const char* name, int oversamplingExponent, int channels = numChannels)
     {
         label = name;
         measureTruePeak.store (oversamplingExponent > 0);
         withPeaks = oversamplingExponent >= 0;
 
-        loudness.prepare (numChannels, blockSize, sampleRate);
+        loudness.prepare (channels, blockSize, sampleRate);
         loudness.setLoudnessHistoryData (&history);
-        peaks.prepare (std::max (0, oversamplingExponent), numChannels, blockSize, sampleRate);
+        peaks.prepare (std::max (0, oversamplingExponent), channels, blockSize, sampleRate);
         peaks.setLoudnessHistoryData (&history);
 
         if (! peaks.waitUntilReady (10000))
@@ -163,8 +166,8 @@ struct OurEngine : Contender
     its results once at the end. */
 struct Ebur128 : Contender
 {
-    Ebur128 (const char* name, int modesToUse, bool shouldReadEvery100ms)
-        : modes (modesToUse), readEvery100ms (shouldReadEvery100ms)
+    Ebur128 (const char* name, int modesToUse, bool shouldReadEvery100ms, unsigned int channels = ::numChannels)
+        : modes (modesToUse), readEvery100ms (shouldReadEvery100ms), numChannels (channels)
     {
         label = name;
     }
@@ -263,6 +266,7 @@ struct Ebur128 : Contender
 
     int modes;
     bool readEvery100ms;
+    unsigned int numChannels;
     ebur128_state* state = nullptr;
     volatile double sink = 0.0; // keeps the reads from being optimised away
 };
@@ -433,6 +437,27 @@ int main (int argc, char** argv)
                 eburOnRead.best.cpuSeconds / oursOn.best.cpuSeconds, ">=", 2.5);
     printRatio ("true peak on:  our time / the oversampler alone's time",
                 oursOn.best.cpuSeconds / oversampler.best.cpuSeconds, "<=", 1.25);
+
+    // 5.1: the same signal generator with six channels, true peak off, fed only.
+    const BenchSignal surround (surroundChannels, sampleRate, 60.0 * minutes);
+    OurEngine oursSurround ("e  5.1: ours, true peak off (sample peak only)", 0, surroundChannels);
+    Ebur128 eburSurround ("e  5.1: libebur128 M|S|I|LRA|SAMPLE_PEAK|HISTOGRAM, fed only", ebur128TruePeakOffModes,
+                          false, surroundChannels);
+    const std::vector<Contender*> surroundContenders { &oursSurround, &eburSurround };
+
+    for (int r = 0; r < runs; ++r)
+    {
+        for (auto* c : surroundContenders)
+        {
+            c->startRun();
+            c->best = BenchTiming::best (c->best, BenchTiming::measure ([&] { c->run (surround); }));
+            c->finishRun();
+        }
+    }
+
+    printTimings (surround, surroundContenders);
+    std::printf ("%-66s %7.2fx   (no target)\n", "5.1 true peak off: our speed / libebur128's (fed only)",
+                 eburSurround.best.cpuSeconds / oursSurround.best.cpuSeconds);
 
     printHistoryMemory();
     printSanityCheck (oursOff, oursOn, eburOn);

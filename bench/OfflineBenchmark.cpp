@@ -1,19 +1,21 @@
-// Offline analysis of a generated stereo 48 kHz WAV file (one hour by default), true peak on and
-// off, beside ffmpeg's ebur128 filter (peak=true) on the same file and libebur128 fed from the
-// same reader as the analysis (JUCE's WAV reader as OfflineProcessor::openReader makes it, 100 ms
-// blocks), with and without true peak.
+// Offline analysis of generated 48 kHz WAV files, stereo and 5.1 (ten minutes by default), true
+// peak on and off, beside ffmpeg's ebur128 filter (peak=true) on the same file and libebur128 fed
+// from the same reader as the analysis (JUCE's WAV reader as OfflineProcessor::openReader makes it,
+// 100 ms blocks), with and without true peak, all in one run.
 //
 //   orvelon_offline_bench [--runs N] [--minutes M]
 //
 // Every contender reads the file from the start; the file is read once before the runs, so all
-// of them find it in the page cache. The ratios compare CPU seconds (user + system) of all
-// threads of the work: of this process for the analysis and libebur128 (the analysis runs on its
-// own thread), of the child process for ffmpeg; so a busy machine changes them little. Wall-clock
-// seconds are printed beside them. The best of N runs (by CPU time) counts.
-
+// of them find it in the page cache. The analysis measures true peak on several threads, so its
+// wall-clock time is what a user waits for: the targets compare wall-clock seconds (ours against
+// ffmpeg's, in the same run). CPU seconds (user + system, of all threads: of this process for the
+// analysis and libebur128, of the child process for ffmpeg) are printed beside them. The best of
+// N runs (by wall-clock time) counts. The machine's load average is printed before and after: on
+// a busy machine the wall-clock figures say little.
 #include "BenchOptions.h"
 #include "BenchSignal.h"
 
+#include "engine/ParallelTruePeakMeter.h"
 #include "processor/ProcessorFactory.h"
 #include "processor/TessaroAudioProcessor.h"
 
@@ -25,13 +27,19 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr double truePeakOnTarget = 1.0;  // at least ffmpeg's speed
-constexpr double truePeakOffTarget = 2.0; // at least twice libebur128's
+constexpr double truePeakOffTarget = 2.0; // CPU time: at least twice libebur128's speed
+
+/** Wall-clock speed against ffmpeg with true peak on that the analysis aims for, by channels. */
+double truePeakOnTarget (int channels)
+{
+    return channels >= 6 ? 3.0 : 1.8;
+}
 
 double now()
 {
@@ -47,14 +55,22 @@ double cpuSeconds (int who)
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
 
+/** The load average over the last minute, from /proc/loadavg; -1 where there is none. */
+double loadAverage()
+{
+    const auto text = juce::File ("/proc/loadavg").loadFileAsString();
+    return text.isEmpty() ? -1.0 : text.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+}
+
 /** Writes the bench signal as 16-bit WAV, one generated minute after another (each minute with
     its own seed, so the file does not repeat). */
-bool writeFile (const juce::File& file, int minutes)
+bool writeFile (const juce::File& file, int numChannels, int minutes)
 {
     file.deleteFile();
     juce::WavAudioFormat wav;
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels), 16, {}, 0));
 
     if (writer == nullptr)
         return false;
@@ -63,10 +79,13 @@ bool writeFile (const juce::File& file, int minutes)
 
     for (int minute = 0; minute < minutes; ++minute)
     {
-        const BenchSignal signal (2, sampleRate, 60.0, 0x5eed1e55u + static_cast<juce::uint64> (minute));
-        const float* channels[] = { signal.channel (0, 0), signal.channel (1, 0) };
+        const BenchSignal signal (numChannels, sampleRate, 60.0, 0x5eed1e55u + static_cast<juce::uint64> (minute));
+        std::vector<const float*> channels;
 
-        if (! writer->writeFromFloatArrays (channels, 2, signal.getNumSamples()))
+        for (int c = 0; c < numChannels; ++c)
+            channels.push_back (signal.channel (c, 0));
+
+        if (! writer->writeFromFloatArrays (channels.data(), numChannels, signal.getNumSamples()))
             return false;
     }
 
@@ -83,7 +102,7 @@ struct Result
 
 Result best (const Result& a, const Result& b)
 {
-    return a.cpu == 0.0 || (b.cpu > 0.0 && b.cpu < a.cpu) ? b : a;
+    return a.wall == 0.0 || (b.wall > 0.0 && b.wall < a.wall) ? b : a;
 }
 
 /** The offline analysis, started as the dialog starts it, timed from the start to the end of its
@@ -145,24 +164,26 @@ Result runLibebur128 (const juce::File& file, bool truePeak)
     const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
     ebur128_state* state = nullptr;
     std::vector<float> interleaved;
+    int channels = 0;
 
     const auto opened = readIn100MsBlocks (
         file,
         [&] (const juce::AudioFormatReader& reader)
         {
-            state = ebur128_init (2, static_cast<unsigned long> (reader.sampleRate), mode);
-            interleaved.resize (static_cast<size_t> (2 * (reader.sampleRate / 10.0)));
+            channels = static_cast<int> (reader.numChannels);
+            state = ebur128_init (reader.numChannels, static_cast<unsigned long> (reader.sampleRate), mode);
+            interleaved.resize (static_cast<size_t> (channels * (reader.sampleRate / 10.0)));
         },
         [&] (const juce::AudioBuffer<float>& buffer, int n)
         {
-            const float* left = buffer.getReadPointer (0);
-            const float* right = buffer.getReadPointer (1);
             float* out = interleaved.data();
 
-            for (int i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c)
             {
-                out[2 * i] = left[i];
-                out[2 * i + 1] = right[i];
+                const float* in = buffer.getReadPointer (c);
+
+                for (int i = 0; i < n; ++i)
+                    out[channels * i + c] = in[i];
             }
 
             ebur128_add_frames_float (state, out, static_cast<size_t> (n));
@@ -176,10 +197,16 @@ Result runLibebur128 (const juce::File& file, bool truePeak)
 
     if (truePeak)
     {
-        double left = 0.0, right = 0.0;
-        ebur128_true_peak (state, 0, &left);
-        ebur128_true_peak (state, 1, &right);
-        result.truePeak = 20.0 * std::log10 (juce::jmax (left, right, 1.0e-20));
+        double largest = 1.0e-20;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            double peak = 0.0;
+            ebur128_true_peak (state, static_cast<unsigned int> (c), &peak);
+            largest = juce::jmax (largest, peak);
+        }
+
+        result.truePeak = 20.0 * std::log10 (largest);
     }
 
     ebur128_destroy (&state);
@@ -240,35 +267,26 @@ Result runFfmpeg (const juce::File& file)
 
 void printRow (const char* name, const Result& r, double audioSeconds)
 {
-    std::printf ("%-44s %7.2f s CPU %6.0fx real time  %7.2f s wall   I %7.2f LUFS   TP %7.2f dB\n", name, r.cpu,
-                 audioSeconds / r.cpu, r.wall, r.integrated, r.truePeak);
+    std::printf ("%-44s %7.2f s wall %6.0fx real time  %7.2f s CPU   I %7.2f LUFS   TP %7.2f dB\n", name, r.wall,
+                 audioSeconds / r.wall, r.cpu, r.integrated, r.truePeak);
 }
-} // namespace
-
-int main (int argc, char** argv)
+/** Writes a file of `numChannels` channels, runs every contender on it `runs` times and prints
+    the figures and the targets. False when a target is missed. */
+bool benchmark (int numChannels, int minutes, int runs)
 {
-    int runs = 1;
-    int minutes = 60;
-    parseBenchOptions (argc, argv, runs, "minutes", minutes);
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("orvelon-offline-bench-" + juce::String (minutes) + "min.wav");
+                          .getChildFile ("orvelon-offline-bench-" + juce::String (numChannels) + "ch-"
+                                         + juce::String (minutes) + "min.wav");
     const double audioSeconds = 60.0 * minutes;
+    const char* layout = numChannels == 2 ? "stereo" : (numChannels == 6 ? "5.1" : "multichannel");
 
-    std::printf ("Orvelon offline-analysis benchmark: %d min of stereo 48 kHz level-varying noise, 16-bit WAV, best "
-                 "of %d runs\n",
-                 minutes, runs);
+    std::printf ("\n== %d min of %s (%d channels) 48 kHz level-varying noise, 16-bit WAV, best of %d runs\n",
+                 minutes, layout, numChannels, runs);
 
-    std::printf ("writing %s ...\n", file.getFullPathName().toRawUTF8());
-
+    if (! writeFile (file, numChannels, minutes))
     {
-        if (! writeFile (file, minutes))
-        {
-            std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
-            return 2;
-        }
+        std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+        return false;
     }
 
     // Into the page cache, for every contender alike.
@@ -280,6 +298,9 @@ int main (int argc, char** argv)
         {
         }
     }
+
+    std::printf ("true-peak threads of the analysis: %d (one per channel, at most one per core)\n",
+                 ParallelTruePeakMeter::workersFor (numChannels));
 
     Result oursOn, oursOff, libOn, libOff, ffmpeg, readerAlone;
 
@@ -293,38 +314,59 @@ int main (int argc, char** argv)
         readerAlone = best (readerAlone, runReaderAlone (file));
     }
 
-    std::printf ("\n");
+    file.deleteFile();
+
     printRow ("offline analysis, true peak on (4x)", oursOn, audioSeconds);
     printRow ("offline analysis, true peak off", oursOff, audioSeconds);
     printRow ("libebur128 from JUCE's reader, true peak on", libOn, audioSeconds);
     printRow ("libebur128 from JUCE's reader, true peak off", libOff, audioSeconds);
-
     printRow ("reading alone (sample peak in the TP column)", readerAlone, audioSeconds);
 
-    const bool haveFfmpeg = ffmpeg.cpu > 0.0;
+    const bool haveFfmpeg = ffmpeg.wall > 0.0;
 
     if (haveFfmpeg)
         printRow ("ffmpeg ebur128=peak=true", ffmpeg, audioSeconds);
     else
         std::printf ("%-44s not run: ffmpeg could not be started\n", "ffmpeg ebur128=peak=true");
 
-    std::printf ("\nTargets (speed ratio = their CPU seconds / ours)\n");
+    std::printf ("Targets (%s)\n", layout);
     bool met = true;
 
     if (haveFfmpeg)
     {
-        const double ratio = ffmpeg.cpu / oursOn.cpu;
-        std::printf ("  true peak on:  %.2fx ffmpeg's speed            target >= %.1fx   %s\n", ratio, truePeakOnTarget,
-                     ratio >= truePeakOnTarget ? "met" : "MISSED");
-        met = ratio >= truePeakOnTarget;
+        const double ratio = ffmpeg.wall / oursOn.wall;
+        const double target = truePeakOnTarget (numChannels);
+        std::printf ("  true peak on:  %.2fx ffmpeg's wall-clock speed   target >= %.1fx   %s\n", ratio, target,
+                     ratio >= target ? "met" : "MISSED");
+        std::printf ("  (true peak on: %.2fx ffmpeg's CPU time, no target)\n", ffmpeg.cpu / oursOn.cpu);
+        met = ratio >= target;
     }
 
     const double offRatio = libOff.cpu / oursOff.cpu;
-    std::printf ("  true peak off: %.2fx libebur128's speed        target >= %.1fx   %s\n", offRatio, truePeakOffTarget,
-                 offRatio >= truePeakOffTarget ? "met" : "MISSED");
-    std::printf ("  (true peak on: %.2fx libebur128's speed, no target)\n", libOn.cpu / oursOn.cpu);
+    std::printf ("  true peak off: %.2fx libebur128's CPU speed      target >= %.1fx   %s\n", offRatio,
+                 truePeakOffTarget, offRatio >= truePeakOffTarget ? "met" : "MISSED");
+    std::printf ("  (true peak on: %.2fx libebur128's CPU speed, no target)\n", libOn.cpu / oursOn.cpu);
 
-    met = met && offRatio >= truePeakOffTarget;
-    file.deleteFile();
+    return met && offRatio >= truePeakOffTarget;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    int runs = 1;
+    int minutes = 10;
+    parseBenchOptions (argc, argv, runs, "minutes", minutes);
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    std::printf ("Orvelon offline-analysis benchmark: %u cores, load average %.2f at the start\n",
+                 std::thread::hardware_concurrency(), loadAverage());
+
+    bool met = true;
+
+    for (const int channels : { 2, 6 })
+        met = benchmark (channels, minutes, runs) && met;
+
+    std::printf ("\nload average %.2f at the end\n", loadAverage());
     return met ? 0 : 1;
 }

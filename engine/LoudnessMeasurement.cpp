@@ -153,6 +153,8 @@ void LoudnessMeasurement::prepare (int numberOfChannels, int blockSize, double s
     filledBins = 0;
 
     binRing.assign (size, std::vector<double> ((size_t) ringBins, 0.0));
+    ringRunningSums.assign (size, std::vector<double> ((size_t) ringBins, 0.0));
+    firstStaleSum = 0;
     shortTermMeanSquares.assign (size, 0.0);
     momentaryMeanSquares.assign (size, 0.0);
     channelWeights.assign (size, 0.0);
@@ -286,27 +288,39 @@ double LoudnessMeasurement::weightedSum (const std::vector<double>& meanSquares)
     return power;
 }
 
-void LoudnessMeasurement::sumWindows (int firstChannel, int count) noexcept
+template <int Count>
+void LoudnessMeasurement::sumWindows (int firstChannel) noexcept
 {
-    const double* rings[2] = { binRing[(size_t) firstChannel].data(),
-                               binRing[(size_t) (firstChannel + count - 1)].data() };
-    double total[2] = { 0.0, 0.0 };
-    double recent[2] = { 0.0, 0.0 };
+    const double* rings[Count];
+    double* runningSums[Count];
+    double total[Count];
+    double recent[Count];
 
-    for (int i = 0; i < ringBins; ++i)
+    for (int k = 0; k < Count; ++k)
     {
-        total[0] += rings[0][i];
-        total[1] += rings[1][i];
+        rings[k] = binRing[(size_t) (firstChannel + k)].data();
+        runningSums[k] = ringRunningSums[(size_t) (firstChannel + k)].data();
+        total[k] = firstStaleSum > 0 ? runningSums[k][firstStaleSum - 1] : 0.0;
+        recent[k] = 0.0;
+    }
+
+    // Each channel's sum is one chain of additions in bin order, as if summed from bin 0; the
+    // channels' chains run side by side.
+    for (int i = firstStaleSum; i < ringBins; ++i)
+    {
+        for (int k = 0; k < Count; ++k)
+        {
+            total[k] += rings[k][i];
+            runningSums[k][i] = total[k];
+        }
     }
 
     // The 40 bins ending at the one just completed, newest first.
     for (int i = 0, bin = writeIndex; i < momentaryBins; ++i, bin = (bin == 0 ? ringBins : bin) - 1)
-    {
-        recent[0] += rings[0][bin];
-        recent[1] += rings[1][bin];
-    }
+        for (int k = 0; k < Count; ++k)
+            recent[k] += rings[k][bin];
 
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < Count; ++k)
     {
         shortTermMeanSquares[(size_t) (firstChannel + k)] = total[k] / ringSamples;
         momentaryMeanSquares[(size_t) (firstChannel + k)] = recent[k] / momentarySamples;
@@ -315,15 +329,28 @@ void LoudnessMeasurement::sumWindows (int firstChannel, int count) noexcept
 
 void LoudnessMeasurement::completeBin() noexcept
 {
-    // Each sum is one chain of additions, bin after bin; two channels at a time let the processor
-    // run two chains side by side (each channel's sum keeps its order, and so its rounding).
-    int pair = 0;
+    // Each sum is one chain of additions, bin after bin; up to four channels at a time let the
+    // processor run their chains side by side (each channel's sum keeps its order, and so its
+    // rounding). Channels that were not summed last time have no running sums to build on.
+    if (measuredChannels != summedChannels)
+    {
+        firstStaleSum = 0;
+        summedChannels = measuredChannels;
+    }
 
-    for (; pair + 1 < measuredChannels; pair += 2)
-        sumWindows (pair, 2);
+    int group = 0;
 
-    if (pair < measuredChannels)
-        sumWindows (pair, 1);
+    for (; group + 3 < measuredChannels; group += 4)
+        sumWindows<4> (group);
+
+    if (group + 1 < measuredChannels)
+    {
+        sumWindows<2> (group);
+        group += 2;
+    }
+
+    if (group < measuredChannels)
+        sumWindows<1> (group);
 
     const auto shortTerm = (float) MeasurementTiming::powerToFlooredLoudness (weightedSum (shortTermMeanSquares));
     shortTermLoudness.store (shortTerm, std::memory_order_relaxed);
@@ -355,6 +382,9 @@ void LoudnessMeasurement::completeBin() noexcept
 
     for (int c = 0; c < measuredChannels; ++c)
         binRing[(size_t) c][(size_t) writeIndex] = 0.0;
+
+    // The bin that fills next is the only one to change before the next sums.
+    firstStaleSum = writeIndex;
 
     samplesInBin = 0;
 }
@@ -526,6 +556,8 @@ void LoudnessMeasurement::reset() noexcept
 
     for (auto& ring : binRing)
         std::fill (ring.begin(), ring.end(), 0.0);
+
+    firstStaleSum = 0;
 
     writeIndex = 0;
     samplesInBin = 0;

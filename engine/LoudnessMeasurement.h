@@ -131,8 +131,9 @@ private:
     void fillChannelWeights() noexcept;
     void measureChunk (const juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     void completeBin() noexcept;
-    /** The short-term and momentary mean squares of `count` (1 or 2) channels from firstChannel. */
-    void sumWindows (int firstChannel, int count) noexcept;
+    /** The short-term and momentary mean squares of `Count` channels from firstChannel. */
+    template <int Count>
+    void sumWindows (int firstChannel) noexcept;
     void updateGatedStatistics() noexcept;
     /** A block that is not whole (its window reaches back before the ring was last cleared) is not
         counted; the result is still recomputed. */
@@ -163,6 +164,12 @@ private:
     int filledBins = 0; // bins completed since the ring was cleared, at most ringBins
     std::atomic<juce::int32> updateCount { 0 };
     std::vector<std::vector<double>> binRing;
+    // Each channel's running sum of its ring from bin 0 up to each bin, in the order the short-term
+    // sum adds them. A completed bin changes only its own slot, so the sums below it still hold and
+    // only those from `firstStaleSum` on are added again. Valid for `summedChannels` channels.
+    std::vector<std::vector<double>> ringRunningSums;
+    int firstStaleSum = 0;
+    int summedChannels = 0;
     int writeIndex = 0;
     int samplesInBin = 0;
     std::vector<double> shortTermMeanSquares;

@@ -80,6 +80,13 @@ private:
                                     const float* in0, const float* in1, float* const* output, int channel,
                                     int numSamples) noexcept;
     template <size_t numSections>
+    static void processChannelQuad (const std::array<SecondOrderIIRFilter*, numSections>& sections,
+                                    const float* const* inputs, float* const* output, int channel,
+                                    int numSamples) noexcept;
+    static void processCascadePairSkewed (SecondOrderIIRFilter& first, SecondOrderIIRFilter& second,
+                                          const float* in0, const float* in1, float* const* output, int channel,
+                                          int numSamples) noexcept;
+    template <size_t numSections>
     static void processChannel (const std::array<SecondOrderIIRFilter*, numSections>& sections,
                                 const float* input, float* output, int channel, int numSamples) noexcept;
 

@@ -266,6 +266,18 @@ void TruePeakMeter::run()
 //==============================================================================
 void TruePeakMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
 {
+    processBlock (buffer, nullptr);
+}
+
+void TruePeakMeter::processOversampled (const juce::AudioBuffer<float>& buffer,
+                                        const juce::dsp::AudioBlock<const float>& upsampled) noexcept
+{
+    processBlock (buffer, &upsampled);
+}
+
+void TruePeakMeter::processBlock (const juce::AudioBuffer<float>& buffer,
+                                  const juce::dsp::AudioBlock<const float>* upsampled) noexcept
+{
     processing.fetch_add (1);
 
     if (! oversamplerReady.load())
@@ -277,18 +289,30 @@ void TruePeakMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
         return;
     }
 
-    measure (buffer);
+    measure (buffer, upsampled);
     publishMaxima();
     processing.fetch_sub (1);
 }
 
-void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer) noexcept
+void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer,
+                             const juce::dsp::AudioBlock<const float>* oversampledElsewhere) noexcept
 {
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
     if (oversampler == nullptr || numSamples <= 0 || numChannels <= 0)
         return;
+
+    // A block oversampled elsewhere must match this meter's factor and the block, or its windows
+    // would not line up with the loudness engine's steps.
+    if (oversampledElsewhere != nullptr
+        && (static_cast<int> (oversampledElsewhere->getNumChannels()) != numChannels
+            || static_cast<juce::int64> (oversampledElsewhere->getNumSamples())
+                   != static_cast<juce::int64> (numSamples) * factor))
+    {
+        jassertfalse;
+        return;
+    }
 
     if (numSamples > maximumBlockSize || numChannels != oversamplerChannels)
     {
@@ -320,7 +344,9 @@ void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer) noexcept
     const juce::dsp::AudioBlock<const float> inputBlock (input, static_cast<size_t> (numChannels), static_cast<size_t> (numSamples));
 
     // Without oversampling JUCE's stage only copies the block; the input serves as it is.
-    const juce::dsp::AudioBlock<const float> upsampled = factor > 1 ? oversampler->processSamplesUp (inputBlock) : inputBlock;
+    const juce::dsp::AudioBlock<const float> upsampled =
+        oversampledElsewhere != nullptr ? *oversampledElsewhere
+                                        : (factor > 1 ? oversampler->processSamplesUp (inputBlock) : inputBlock);
     const int numUpsampled = static_cast<int> (upsampled.getNumSamples());
 
     const auto inputChannel = [input] (int c) { return input[c]; };

@@ -44,6 +44,14 @@ public:
     /** Measures one block (read only). [processing thread] */
     void process (const juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Measures one block whose oversampled form was made elsewhere, by an oversampler per channel
+        group built with makeOversampler for the prepared exponent and fed the block with
+        non-finite samples written as 0 (as process feeds its own). The oversampler of a channel
+        depends on that channel alone, so the result equals process's. `upsampled` holds every
+        channel of the block, 2^exponent samples per sample. [processing thread] */
+    void processOversampled (const juce::AudioBuffer<float>& buffer,
+                             const juce::dsp::AudioBlock<const float>& upsampled) noexcept;
+
     /** Restarts the window; with full, also clears every peak. */
     void reset (bool full) noexcept;
 
@@ -77,6 +85,12 @@ public:
         For tests and offline use. */
     bool waitUntilReady (int timeoutMs);
 
+    using Oversampler = juce::dsp::Oversampling<float>;
+
+    /** The meter's oversampler: 2^exponent with half-band equiripple FIR stages, for blocks of up
+        to maximumBlock samples. */
+    static std::unique_ptr<Oversampler> makeOversampler (int channels, int exponent, int maximumBlock);
+
 private:
     struct Configuration
     {
@@ -86,13 +100,11 @@ private:
         double sampleRate = 44100.0;
     };
 
-    using Oversampler = juce::dsp::Oversampling<float>;
-
     void run() override;
     void startCreator();
-    void measure (const juce::AudioBuffer<float>& buffer) noexcept;
+    void processBlock (const juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<const float>* upsampled) noexcept;
+    void measure (const juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<const float>* upsampled) noexcept;
     void publishMaxima() noexcept;
-    static std::unique_ptr<Oversampler> makeOversampler (int channels, int exponent, int maximumBlock);
 
     std::atomic<bool> oversamplerReady { false };
     // Raised where starting the creator is not allowed (on the processing thread, or by a prepare

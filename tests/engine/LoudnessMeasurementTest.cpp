@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace testsignals;
 
@@ -198,3 +201,100 @@ INSTANTIATE_TEST_SUITE_P (
                        FullScaleToneCase { "LeftOfStereo48000", 48000.0, 2 },
                        FullScaleToneCase { "LeftOfStereo96000", 96000.0, 2 }),
     [] (const ::testing::TestParamInfo<FullScaleToneCase>& param) { return std::string (param.param.name); });
+
+TEST (LoudnessMeasurementChannels, EachChannelOfAWideEngineReadsAsItWouldAloneBitForBit)
+{
+    // The short-term and momentary sums run several channels side by side and keep running sums
+    // across bins: with only channel k weighted, every reading of a wide engine must be that of a
+    // mono engine fed channel k, to the bit, over several turns of the 3 s ring and a reset.
+    const auto bitsOf = [] (float value)
+    {
+        juce::uint32 bits = 0;
+        std::memcpy (&bits, &value, sizeof (value));
+        return bits;
+    };
+
+    const auto readings = [&bitsOf] (const LoudnessMeasurement& meter)
+    {
+        return std::vector<juce::uint32> { bitsOf (meter.getMomentaryLoudness()), bitsOf (meter.getShortTermLoudness()),
+                                           bitsOf (meter.getIntegratedLoudness()), bitsOf (meter.getLoudnessRangeStart()),
+                                           bitsOf (meter.getLoudnessRangeEnd()) };
+    };
+
+    for (const int channels : { 2, 3, 5, 6, 8, 9 })
+    {
+        const auto signal = levelVaryingPinkNoise (48000.0, channels, 8.0, static_cast<std::uint64_t> (channels));
+
+        for (int k = 0; k < channels; ++k)
+        {
+            SCOPED_TRACE (juce::String (channels) + " channels, channel " + juce::String (k));
+            std::vector<double> onlyK (static_cast<size_t> (channels), 0.0);
+            onlyK[static_cast<size_t> (k)] = 1.0;
+
+            LoudnessMeasurement wide;
+            wide.setChannelWeights (onlyK);
+            wide.prepare (channels, 4800, 48000.0);
+
+            LoudnessMeasurement mono;
+            mono.setChannelWeights ({ 1.0 });
+            mono.prepare (1, 4800, 48000.0);
+
+            int blocks = 0;
+            int differing = 0;
+            const std::vector<int> blockSizes { 4800, 333, 1, 4800, 960 };
+            size_t next = 0;
+
+            for (int start = 0; start < signal.getNumSamples(); ++blocks)
+            {
+                const int length = std::min (blockSizes[next++ % blockSizes.size()], signal.getNumSamples() - start);
+                auto* const* all = const_cast<float* const*> (signal.audio.getArrayOfReadPointers());
+                const juce::AudioBuffer<float> wideBlock (all, channels, start, length);
+                const juce::AudioBuffer<float> monoBlock (all + k, 1, start, length);
+                wide.process (wideBlock);
+                mono.process (monoBlock);
+                differing += readings (wide) != readings (mono) ? 1 : 0;
+                start += length;
+
+                if (blocks == 1000)
+                {
+                    wide.reset();
+                    mono.reset();
+                }
+            }
+
+            EXPECT_EQ (differing, 0);
+            EXPECT_GT (mono.getShortTermLoudness(), -60.0f);
+        }
+    }
+}
+
+TEST (LoudnessMeasurementChannels, ASteadyToneReadsTheSameShortTermAsMomentaryAtEveryBin)
+{
+    // Both are means over whole windows of the same tone: a bin missed or counted twice in the
+    // 3 s sum (1/300 of it) would show as 0.014 LU. Over several turns of the ring, in odd blocks.
+    for (const int channels : { 1, 2, 6 })
+    {
+        SCOPED_TRACE (juce::String (channels) + " channels");
+        const auto tone = sine (1000.0, -20.0, 48000.0, channels, 12.0);
+        LoudnessMeasurement meter;
+        meter.prepare (channels, 4800, 48000.0);
+
+        int checked = 0;
+        double worst = 0.0;
+        int fed = 0;
+
+        forEachBlock (tone, std::vector<int> { 480, 4800, 7, 1000 }, [&] (juce::AudioBuffer<float>& block) {
+            meter.process (block);
+            fed += block.getNumSamples();
+
+            if (fed > 3 * 48000)
+            {
+                worst = std::max (worst, std::abs (static_cast<double> (meter.getShortTermLoudness() - meter.getMomentaryLoudness())));
+                ++checked;
+            }
+        });
+
+        EXPECT_GT (checked, 200);
+        EXPECT_LT (worst, 0.002);
+    }
+}

@@ -279,9 +279,9 @@ juce::AudioBuffer<float> awkwardInput (int channels)
 
 TEST (SecondOrderIIRFilter, OnePassAndTheCascadeEqualTheRecursionWrittenOutBitForBit)
 {
-    // Channels are filtered in pairs side by side; odd counts leave one alone. Pieces of odd
-    // lengths start the recursions from stored state.
-    for (int channels : { 1, 2, 3, 5 })
+    // Channels are filtered four at a time (with AVX), then in pairs side by side; odd counts leave
+    // one alone. Pieces of odd lengths start the recursions from stored state.
+    for (int channels : { 1, 2, 3, 4, 5, 6, 10 })
     {
         for (double rate : { 48000.0, 44100.0 })
         {

@@ -1,5 +1,6 @@
 #include "engine/LoudnessHistoryData.h"
 #include "engine/MeasurementTiming.h"
+#include "engine/ParallelTruePeakMeter.h"
 #include "engine/TruePeakMeter.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSignals.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <thread>
@@ -707,4 +709,183 @@ TEST (TruePeakMeter, PrepareWhileAnotherThreadProcessesEndsWithTheLastConfigurat
     meter.process (quarterRateSine (48000.0, -6.0, 2, 0.5).audio);
     EXPECT_NEAR (meter.getMaximumSamplePeak(), -9.0103, 0.0001);
     EXPECT_GT (meter.getMaximumTruePeak(), -6.0 - meter.maxTruePeakError() - 0.01);
+}
+
+//==============================================================================
+namespace
+{
+/** Level-varying noise with NaN and infinite samples in some blocks and channels, among them one
+    just before a crest, so that a wrongly placed zero would change a peak. */
+Signal noiseWithNonFiniteSamples (double rate, int channels, double seconds)
+{
+    auto signal = testsignals::levelVaryingPinkNoise (rate, channels, seconds, 7);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const int n = signal.getNumSamples();
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const int channel = (i * 5) % channels;
+        const int position = static_cast<int> ((static_cast<juce::int64> (i) * 7919 * 131) % n);
+        signal.audio.setSample (channel, position, i % 3 == 0 ? nan : (i % 3 == 1 ? infinity : -infinity));
+    }
+
+    return signal;
+}
+
+/** Bit patterns of what a step holds from the meter. */
+std::vector<std::array<juce::uint32, 4>> peakBits (const std::vector<Entry>& entries)
+{
+    std::vector<std::array<juce::uint32, 4>> bits;
+
+    for (const auto& entry : entries)
+    {
+        std::array<juce::uint32, 4> fields {};
+        const float values[] = { entry.truePeak, entry.maximumTruePeak, entry.samplePeak, entry.psr };
+        std::memcpy (fields.data(), values, sizeof (values));
+        bits.push_back (fields);
+    }
+
+    return bits;
+}
+
+/** Feeds the signal in blocks through a ParallelTruePeakMeter on the stream's meter, in the
+    analysis's order: the next blocks read ahead, then for the oldest the loudness steps and its
+    peaks. */
+void feedInParallel (MeteredStream& stream, ParallelTruePeakMeter& parallel, const Signal& signal,
+                     const std::vector<int>& blockSizes)
+{
+    const auto measureOldest = [&]
+    {
+        stream.appendEntriesFor (parallel.oldestBlock().getNumSamples());
+        parallel.measureOldest();
+    };
+
+    testsignals::forEachBlock (signal, blockSizes,
+                               [&] (juce::AudioBuffer<float>& block)
+                               {
+                                   auto* slot = parallel.blockToFill (block.getNumSamples());
+
+                                   if (slot == nullptr)
+                                   {
+                                       measureOldest();
+                                       slot = parallel.blockToFill (block.getNumSamples());
+                                   }
+
+                                   ASSERT_NE (slot, nullptr);
+                                   ASSERT_EQ (slot->getNumSamples(), block.getNumSamples());
+
+                                   for (int c = 0; c < block.getNumChannels(); ++c)
+                                       slot->copyFrom (c, 0, block, c, 0, block.getNumSamples());
+
+                                   parallel.submit();
+                               });
+
+    while (parallel.hasSubmittedBlock())
+        measureOldest();
+}
+} // namespace
+
+TEST (ParallelTruePeakMeter, EveryStepEqualsTheSingleThreadedMeterBitForBit)
+{
+    struct Case
+    {
+        double rate;
+        int exponent;
+        int channels;
+        int workers;
+        int stretches; // each channel of a block is cut into
+        juce::uint8 psrMethod;
+    };
+
+    // Stereo and 5.1, whole channels and channels cut into stretches, every exponent; PSR methods
+    // 2 and 3 follow the decaying peaks' positions inside the windows.
+    const Case cases[] = { { 48000.0, 2, 2, 2, 1, 3 },  { 48000.0, 2, 2, 1, 1, 2 }, { 48000.0, 2, 2, 4, 2, 3 },
+                           { 48000.0, 2, 2, 8, 4, 2 },  { 48000.0, 2, 6, 6, 1, 3 }, { 48000.0, 2, 6, 4, 2, 2 },
+                           { 44100.0, 3, 6, 8, 4, 3 },  { 96000.0, 1, 2, 3, 3, 3 }, { 22050.0, 4, 1, 4, 4, 2 },
+                           { 192000.0, 0, 2, 4, 2, 3 }, { 48000.0, 2, 5, 8, 4, 3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, 2^" + juce::String (c.exponent) + ", " + juce::String (c.channels)
+                      + " channels, " + juce::String (c.workers) + " workers");
+
+        const auto signal = noiseWithNonFiniteSamples (c.rate, c.channels, 12.0);
+        const int block = MeasurementTiming::samplesPerUpdate (c.rate);
+        // Whole steps as the analysis reads them, then odd lengths that cut the windows anywhere.
+        const std::vector<int> blockSizes { block, block, block / 3, block, 1, block - 1, 7 };
+
+        MeteredStream single (c.rate, c.exponent, c.channels, block, c.psrMethod);
+        MeteredStream parallel (c.rate, c.exponent, c.channels, block, c.psrMethod);
+        ASSERT_TRUE (single.ready && parallel.ready);
+
+        single.feed (signal, blockSizes);
+
+        {
+            ParallelTruePeakMeter workers (parallel.meter, c.channels, block, c.exponent, c.workers);
+            EXPECT_EQ (workers.getNumWorkers(), c.workers);
+            EXPECT_EQ (workers.getStretchesPerBlock(), c.stretches);
+            feedInParallel (parallel, workers, signal, blockSizes);
+        }
+
+        const auto expected = single.entries();
+        ASSERT_GT (expected.size(), 100u);
+        EXPECT_TRUE (peakBits (parallel.entries()) == peakBits (expected));
+        EXPECT_EQ (parallel.meter.getMaximumTruePeak(), single.meter.getMaximumTruePeak());
+        EXPECT_EQ (parallel.meter.getMaximumSamplePeak(), single.meter.getMaximumSamplePeak());
+        // The non-finite samples did not win.
+        EXPECT_LT (single.meter.getMaximumTruePeak(), 6.0);
+    }
+}
+
+TEST (ParallelTruePeakMeter, WithoutWorkersTheOwnersThreadMeasuresAlike)
+{
+    const auto signal = noiseWithNonFiniteSamples (48000.0, 2, 5.0);
+    MeteredStream single (48000.0, 2, 2, 4800);
+    MeteredStream inline_ (48000.0, 2, 2, 4800);
+    ASSERT_TRUE (single.ready && inline_.ready);
+
+    single.feed (signal, { 4800 });
+    ParallelTruePeakMeter noWorkers (inline_.meter, 2, 4800, 2, 0);
+    EXPECT_EQ (noWorkers.getNumWorkers(), 0);
+    feedInParallel (inline_, noWorkers, signal, { 4800 });
+
+    EXPECT_TRUE (peakBits (inline_.entries()) == peakBits (single.entries()));
+}
+
+TEST (ParallelTruePeakMeter, GoingAwayWithBlocksInFlightJoinsEveryWorker)
+{
+    const auto signal = testsignals::levelVaryingPinkNoise (48000.0, 6, 2.0, 3);
+
+    for (const bool measureSome : { false, true })
+    {
+        MeteredStream stream (48000.0, 2, 6, 4800);
+        ASSERT_TRUE (stream.ready);
+        const auto threadsBefore = juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+
+        {
+            ParallelTruePeakMeter parallel (stream.meter, 6, 4800, 2, 8);
+
+            // Fill every slot and leave them unmeasured, as a cancel does between two blocks.
+            for (int position = 0; auto* slot = parallel.blockToFill (4800); position += 4800)
+            {
+                for (int c = 0; c < 6; ++c)
+                    slot->copyFrom (c, 0, signal.audio, c, position % (signal.getNumSamples() - 4800), 4800);
+
+                parallel.submit();
+            }
+
+            if (measureSome)
+            {
+                stream.appendEntriesFor (4800);
+                parallel.measureOldest();
+            }
+        }
+
+        EXPECT_EQ (juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories), threadsBefore);
+
+        // The meter goes on as before, on its own.
+        stream.feed (signal, { 4800 });
+        EXPECT_GT (stream.meter.getMaximumTruePeak(), -30.0);
+    }
 }
