@@ -645,9 +645,6 @@ public:
 
     // Still to come: triggerReset and triggerAdjust, the host type.
 
-    /** The processor of the standalone program (which accepts every layout), not of a plug-in. */
-    bool isStandaloneBuild() const noexcept { return build.maximumChannels <= 0; }
-
 private:
     enum class CallingThread
     {
