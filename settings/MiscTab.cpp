@@ -3,6 +3,8 @@
 #include "editor/GuiContainerHelpTexts.h"
 #include "settings/TabControls.h"
 
+#include <vector>
+
 namespace Settings
 {
 namespace
