@@ -18,6 +18,9 @@ public:
     static constexpr int size = 24;
     static constexpr int rightInset = 27;
 
+    /** Places the button at the right end of a tab of that width, its top at y. */
+    void placeInTab (int tabWidth, int y) { setBounds (tabWidth - rightInset, y, size, size); }
+
     /** The padlock's extent in its 512-unit design box (both pictures share it). */
     static juce::Rectangle<float> padlockDesignBounds() noexcept { return { 64.0f, 32.0f, 384.0f, 448.0f }; }
 

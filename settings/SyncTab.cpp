@@ -35,8 +35,7 @@ SyncTab::SyncTab (SettingsValues& values, TooltipWithComponents& tooltip, juce::
 
     for (const auto& [button, setting] : toggles)
     {
-        TabControls::bindToggle (*button, *setting,
-                                         button == &showSyncButton ? instanceSyncGroup : hostSyncGroup);
+        TabControls::bindToggle (*button, *setting, button == &showSyncButton ? instanceSyncGroup : hostSyncGroup);
     }
 
     for (auto* group : { &instanceSyncGroup, &hostSyncGroup })
@@ -85,33 +84,30 @@ void SyncTab::resized()
     pauseOnStopButton.setBounds (6, pauseOffOnPlayButton.getBottom(), rowWidth, rowHeight);
     adjustOnStopButton.setBounds (6, pauseOnStopButton.getBottom(), rowWidth, rowHeight);
 
-    lockButton.setBounds (w - PresetProtectButton::rightInset, hostSyncGroup.getBottom() + 3,
-                          PresetProtectButton::size, PresetProtectButton::size);
+    lockButton.placeInTab (w, hostSyncGroup.getBottom() + 3);
 }
 
 void SyncTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArray<juce::Label>& helpLabels)
 {
     TabControls::HelpTexts help (tooltip, helpLabels);
-    const auto add = [&help] (std::initializer_list<juce::Component*> controls, const juce::String& text)
-    { help.add (controls, text); };
     const juce::String name (GuiContainerHelpTexts::productName);
 
-    add ({ &syncGroupLabel, &syncGroupBox },
-         "Assigns a sync group to this instance of the " + name + ".\n\nIf multiple instances of the " + name
-             + " are in the same\nsync group, clicking the reset button on one of them will\nalso reset the "
-               "others.\nThe same goes for the 'pause', the 'adjust to', the\n'adjustment power', the 'undo' and "
-               "the 'redo' button.\n\nIn order to work, all synced "
-             + name + "s need to be of\nthe same kind. E.g. a VST and an AU " + name
-             + " are not\nable to synchronise. That's because they don't share\nthe same memory.");
-    add ({ &showSyncButton }, "Shows or hides the sync group combo box at the bottom right\non the main " + name
-                                  + " window.\n\nIf you use sync a lot, this makes it more accessible.");
-    add ({ &resetOnPlayButton }, "Resets the measurement each time the playback is\nstarted in the host.");
-    add ({ &resetOnlyAtStartButton },
-         "Only resets the measurement when the playhead of\nthe host is at the start position, i.e. at time 0.");
-    add ({ &pauseOffOnPlayButton }, "If pause has been enabled, it will be disabled\nwhen the playback starts.");
-    add ({ &pauseOnStopButton }, "Pauses the measurement each time the playback is\nstopped in the host.");
-    add ({ &adjustOnStopButton }, "Adjusts the loudness each time the playback is\nstopped in the host.");
-    add ({ &lockButton },
-         "Preset load protection.\n\nIf engaged, the sync settings won't be changed\nwhen a preset is loaded.");
+    help.add ({ &syncGroupLabel, &syncGroupBox },
+              "Assigns a sync group to this instance of the " + name + ".\n\nIf multiple instances of the " + name
+                  + " are in the same\nsync group, clicking the reset button on one of them will\nalso reset the "
+                    "others.\nThe same goes for the 'pause', the 'adjust to', the\n'adjustment power', the 'undo' and "
+                    "the 'redo' button.\n\nIn order to work, all synced "
+                  + name + "s need to be of\nthe same kind. E.g. a VST and an AU " + name
+                  + " are not\nable to synchronise. That's because they don't share\nthe same memory.");
+    help.add ({ &showSyncButton }, "Shows or hides the sync group combo box at the bottom right\non the main " + name
+                                       + " window.\n\nIf you use sync a lot, this makes it more accessible.");
+    help.add ({ &resetOnPlayButton }, "Resets the measurement each time the playback is\nstarted in the host.");
+    help.add ({ &resetOnlyAtStartButton },
+              "Only resets the measurement when the playhead of\nthe host is at the start position, i.e. at time 0.");
+    help.add ({ &pauseOffOnPlayButton }, "If pause has been enabled, it will be disabled\nwhen the playback starts.");
+    help.add ({ &pauseOnStopButton }, "Pauses the measurement each time the playback is\nstopped in the host.");
+    help.add ({ &adjustOnStopButton }, "Adjusts the loudness each time the playback is\nstopped in the host.");
+    help.add ({ &lockButton },
+              "Preset load protection.\n\nIf engaged, the sync settings won't be changed\nwhen a preset is loaded.");
 }
 } // namespace Settings

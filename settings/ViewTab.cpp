@@ -4,6 +4,8 @@
 #include "processor/InterfaceSize.h"
 #include "settings/TabControls.h"
 
+#include <array>
+
 namespace Settings
 {
 namespace
@@ -35,6 +37,17 @@ void setUpTextSlider (TextSlider& slider, double minimum, double maximum, double
     slider.setDefaultValue (emptyValue);
 }
 
+/** The six show/hide buttons of a group, each with its setting. */
+using MeasurementButtons = std::array<std::pair<ViewTab::MeasurementButton*, juce::Value*>, 6>;
+
+void bindMeasurementButtons (const MeasurementButtons& buttons, juce::Component& group)
+{
+    for (const auto& [button, setting] : buttons)
+    {
+        button->getToggleStateValue().referTo (*setting);
+        group.addAndMakeVisible (button);
+    }
+}
 } // namespace
 
 ViewTab::MeasurementButton::MeasurementButton (const juce::String& buttonText) : juce::TextButton (buttonText)
@@ -64,8 +77,7 @@ ViewTab::ViewTab (SettingsValues& values, TooltipWithComponents& tooltip, juce::
     setUpPsrPlrGroup (values);
 
     interfaceSize.label.setColour (juce::Label::textColourId, globalSettingsColour);
-    setUpTextSlider (interfaceSize.value, InterfaceSize::minimumPercent, InterfaceSize::maximumPercent, 10.0, 0,
-                     100.0);
+    setUpTextSlider (interfaceSize.value, InterfaceSize::minimumPercent, InterfaceSize::maximumPercent, 10.0, 0, 100.0);
     interfaceSize.value.setSuffix ("%");
     interfaceSize.value.getValueObject().referTo (values.interfaceSizeInPercent);
     interfaceSize.addTo (globalGroup);
@@ -125,20 +137,16 @@ void ViewTab::setUpSliders (SettingsValues& values)
 
 void ViewTab::setUpHistoryGroup (SettingsValues& values, TabVariant variant)
 {
-    const std::pair<MeasurementButton*, juce::Value*> buttons[] = {
+    const MeasurementButtons buttons { {
         { &historyIntegrated, &values.showIntegratedLoudnessHistory },
         { &historyLoudnessRange, &values.showLoudnessRangeHistory },
         { &historyShortTerm, &values.showShortTermLoudnessHistory },
         { &historyMomentary, &values.showMomentaryLoudnessHistory },
         { &historyPsr, &values.showPsrHistory },
         { &historyTruePeak, &values.showTruePeakOverHistory },
-    };
+    } };
 
-    for (const auto& [button, setting] : buttons)
-    {
-        button->getToggleStateValue().referTo (*setting);
-        historyGroup.addAndMakeVisible (button);
-    }
+    bindMeasurementButtons (buttons, historyGroup);
 
     timeCaptionBox.addItem ("measurement duration", 1);
 
@@ -177,24 +185,20 @@ void ViewTab::setUpHistoryGroup (SettingsValues& values, TabVariant variant)
 
 void ViewTab::setUpBarsGroup (SettingsValues& values)
 {
-    const std::pair<MeasurementButton*, juce::Value*> buttons[] = {
+    const MeasurementButtons buttons { {
         { &barIntegrated, &values.showIntegratedLoudnessBar },
         { &barLoudnessRange, &values.showLoudnessRangeBar },
         { &barShortTerm, &values.showShortTermLoudnessBar },
         { &barMomentary, &values.showMomentaryLoudnessBar },
         { &barPsr, &values.showPsrBar },
         { &barPlr, &values.showPlrBar },
-    };
+    } };
 
     // The maximum and minimum numbers follow their bars' buttons.
     for (auto* button : { &barShortTerm, &barMomentary, &barPsr })
         button->getToggleStateValue().addListener (this);
 
-    for (const auto& [button, setting] : buttons)
-    {
-        button->getToggleStateValue().referTo (*setting);
-        barsGroup.addAndMakeVisible (button);
-    }
+    bindMeasurementButtons (buttons, barsGroup);
 
     bindToggle (truePeakButton, values.showTruePeak, barsGroup);
 
@@ -290,8 +294,8 @@ void ViewTab::setUpPsrPlrGroup (SettingsValues& values)
     plrMiddle.value.getValueObject().addListener (this);
     plrMiddle.value.getValueObject().referTo (values.plrMiddle);
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &zeroUpIcon, &zeroDownIcon, &zeroPositionSlider, &psrPlrScaleIcon, &psrPlrScaleSlider })
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &zeroUpIcon, &zeroDownIcon, &zeroPositionSlider,
+                                                                        &psrPlrScaleIcon, &psrPlrScaleSlider })
         psrPlrGroup.addAndMakeVisible (c);
 
     for (auto* row : { &psrReference, &plrHigh, &plrMiddle, &plrLow })
@@ -341,7 +345,8 @@ void ViewTab::valueChanged (juce::Value& value)
     {
         lockButton.showLockOnTab (tabName, value.getValue());
     }
-    else if (value.refersToSameSourceAs (measureTruePeak) || value.refersToSameSourceAs (barShortTerm.getToggleStateValue())
+    else if (value.refersToSameSourceAs (measureTruePeak)
+             || value.refersToSameSourceAs (barShortTerm.getToggleStateValue())
              || value.refersToSameSourceAs (barMomentary.getToggleStateValue())
              || value.refersToSameSourceAs (barPsr.getToggleStateValue()))
     {
@@ -357,9 +362,9 @@ void ViewTab::updateEnablement()
 {
     const bool truePeak = measureTruePeak.getValue();
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &historyPsr, &historyTruePeak, &barPsr, &barPlr, &truePeakButton, &psrAndPlrFirstButton,
-             &zeroPositionSlider, &psrPlrScaleSlider })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &historyPsr, &historyTruePeak, &barPsr, &barPlr, &truePeakButton,
+                                                   &psrAndPlrFirstButton, &zeroPositionSlider, &psrPlrScaleSlider })
         c->setEnabled (truePeak);
 
     for (auto* row : { &truePeakTolerance, &psrReference, &plrHigh, &plrMiddle, &plrLow })
@@ -387,9 +392,12 @@ void ViewTab::updateButtonColours()
     };
 
     const Use uses[] = {
-        { integratedColour, historyIntegrated, &barIntegrated }, { loudnessRangeColour, historyLoudnessRange, &barLoudnessRange },
-        { shortTermColour, historyShortTerm, &barShortTerm },    { momentaryColour, historyMomentary, &barMomentary },
-        { psrColour, historyPsr, &barPsr },                      { truePeakColour, historyTruePeak, nullptr },
+        { integratedColour, historyIntegrated, &barIntegrated },
+        { loudnessRangeColour, historyLoudnessRange, &barLoudnessRange },
+        { shortTermColour, historyShortTerm, &barShortTerm },
+        { momentaryColour, historyMomentary, &barMomentary },
+        { psrColour, historyPsr, &barPsr },
+        { truePeakColour, historyTruePeak, nullptr },
     };
 
     for (const auto& use : uses)

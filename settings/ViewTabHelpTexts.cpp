@@ -29,44 +29,48 @@ juce::String plrThreshold (const char* which)
 void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArray<juce::Label>& helpLabels)
 {
     TabControls::HelpTexts help (tooltip, helpLabels);
-    const auto add = [&help] (std::initializer_list<juce::Component*> controls, const juce::String& text)
-    { help.add (controls, text); };
-    const auto addRow = [&] (LabelledTextSlider& row, const juce::String& text)
-    { add ({ &row.label, &row.value }, text); };
+    const auto addRow = [&] (LabelledTextSlider& row, const juce::String& text) {
+        help.add ({ &row.label, &row.value }, text);
+    };
 
-    add ({ &barSizeSlider }, "Loudness bars size\n\nSets the size of the loudness bars as well\nas the size of the text "
-                             "below them.\n\nThe size of the entire interface can be\nchanged with the 'Interface "
-                             "size' at the\nend of this settings section.");
-    add ({ &loudnessRangeSlider },
-         "Loudness range\n\nSpecifies the visible loudness range for the loudness bars\nas well as for the loudness "
-         "history graph.\n\nCan also be changed by click and drag on the loudness\ncaption between the history graph "
-         "and the bars.");
-    add ({ &adjustmentSectionSlider },
-         "Adjustment section size\n\nSets the size of the loudness adjustment\nsection on the right side. If pulled "
-         "all\nthe way to the right, the adjustment section\nwill be entirely hidden.");
-    add ({ &historyIntegrated }, "Shows or hides the integrated loudness in the history graph.");
-    add ({ &historyLoudnessRange }, "Shows or hides the loudness range in the history graph.");
-    add ({ &historyShortTerm }, "Shows or hides the short-term loudness in the history graph.");
-    add ({ &historyMomentary }, "Shows or hides the momentary loudness in the history graph.");
-    add ({ &historyPsr }, juce::String ("Shows or hides the peak to short-term ratio in the history graph.")
-                              + needsTruePeak);
-    add ({ &historyTruePeak },
-         juce::String ("Shows or hides vertical lines in the history graph to indicate where true peak overs occur.")
-             + needsTruePeak);
-    add ({ &timeCaptionBox }, "Time caption\n\nSpecifies how the time will be displayed in the history graphs.");
-    add ({ &timeRangeBox }, "Time range\n\nSets the visible time range of the history graph.\n\nCan also be changed "
-                            "by placing the mouse over the\nhistory graph and click and drag vertically with\nthe "
-                            "mouse or by using the mouse wheel.");
-    add ({ &barIntegrated }, "Shows or hides the integrated loudness bar\nand the numeric display below.");
-    add ({ &barLoudnessRange }, "Shows or hides the loudness range bar\nand the numeric display below.");
-    add ({ &barShortTerm }, "Shows or hides the short-term loudness bar\nand the numeric display below.");
-    add ({ &barMomentary }, "Shows or hides the momentary loudness bar\nand the numeric display below.");
-    add ({ &barPsr },
-         juce::String ("Shows or hides the peak to short-term ratio bar and the numeric display below.")
-             + needsTruePeak);
-    add ({ &barPlr },
-         juce::String ("Shows or hides the peak to loudness ratio bar and the numeric display below.") + needsTruePeak);
-    add ({ &truePeakButton }, juce::String ("Displays the True Peak value.") + needsTruePeak);
+    help.add ({ &barSizeSlider },
+              "Loudness bars size\n\nSets the size of the loudness bars as well\nas the size of the text "
+              "below them.\n\nThe size of the entire interface can be\nchanged with the 'Interface "
+              "size' at the\nend of this settings section.");
+    help.add (
+        { &loudnessRangeSlider },
+        "Loudness range\n\nSpecifies the visible loudness range for the loudness bars\nas well as for the loudness "
+        "history graph.\n\nCan also be changed by click and drag on the loudness\ncaption between the history graph "
+        "and the bars.");
+    help.add (
+        { &adjustmentSectionSlider },
+        "Adjustment section size\n\nSets the size of the loudness adjustment\nsection on the right side. If pulled "
+        "all\nthe way to the right, the adjustment section\nwill be entirely hidden.");
+    help.add ({ &historyIntegrated }, "Shows or hides the integrated loudness in the history graph.");
+    help.add ({ &historyLoudnessRange }, "Shows or hides the loudness range in the history graph.");
+    help.add ({ &historyShortTerm }, "Shows or hides the short-term loudness in the history graph.");
+    help.add ({ &historyMomentary }, "Shows or hides the momentary loudness in the history graph.");
+    help.add ({ &historyPsr },
+              juce::String ("Shows or hides the peak to short-term ratio in the history graph.") + needsTruePeak);
+    help.add (
+        { &historyTruePeak },
+        juce::String ("Shows or hides vertical lines in the history graph to indicate where true peak overs occur.")
+            + needsTruePeak);
+    help.add ({ &timeCaptionBox }, "Time caption\n\nSpecifies how the time will be displayed in the history graphs.");
+    help.add ({ &timeRangeBox },
+              "Time range\n\nSets the visible time range of the history graph.\n\nCan also be changed "
+              "by placing the mouse over the\nhistory graph and click and drag vertically with\nthe "
+              "mouse or by using the mouse wheel.");
+    help.add ({ &barIntegrated }, "Shows or hides the integrated loudness bar\nand the numeric display below.");
+    help.add ({ &barLoudnessRange }, "Shows or hides the loudness range bar\nand the numeric display below.");
+    help.add ({ &barShortTerm }, "Shows or hides the short-term loudness bar\nand the numeric display below.");
+    help.add ({ &barMomentary }, "Shows or hides the momentary loudness bar\nand the numeric display below.");
+    help.add ({ &barPsr },
+              juce::String ("Shows or hides the peak to short-term ratio bar and the numeric display below.")
+                  + needsTruePeak);
+    help.add ({ &barPlr }, juce::String ("Shows or hides the peak to loudness ratio bar and the numeric display below.")
+                               + needsTruePeak);
+    help.add ({ &truePeakButton }, juce::String ("Displays the True Peak value.") + needsTruePeak);
     addRow (truePeakTolerance,
             "Maximum true peak tolerance.\n\nSets the threshold at which the colour of the true peak value\nwill "
             "change. The maximum true peak tolerance is given in most\nloudness specifications.\n\nIf 'auto' is "
@@ -74,18 +78,20 @@ void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArra
             "clipping in the\ncontinuous time signal. This is dependent on the sample rate\nand the oversampling "
             "factor used for the true peak calculation.\nThe auto tolerance is equal to the negative maximum true "
             "peak\ndeviation given in the true peak area in the Misc settings.");
-    add ({ &maximumShortTermButton },
-         "Shows the maximum short-term loudness\nat the top of the short-term loudness bar.\n\nThis value is "
-         "important for short measurement\nperiods (<2min) according to EBU R 128 s1.");
-    add ({ &maximumMomentaryButton },
-         "Shows the maximum momentary loudness\nat the top of the momentary loudness bar.");
-    add ({ &minimumPsrButton }, juce::String ("Minimum PSR.\n\nShows the minimum peak to short-term ratio\nat the top "
-                                              "of the peak to short-term bar.")
-                                    + needsTruePeak);
-    add ({ &psrAndPlrFirstButton },
-         juce::String ("Switch bar positions: PSR and PLR first.\n\nIf enabled, the PSR and PLR bars are displayed "
-                       "left to the loudness bars.\nOtherwise, they are displayed on the right of the loudness bars.")
-             + needsTruePeak);
+    help.add ({ &maximumShortTermButton },
+              "Shows the maximum short-term loudness\nat the top of the short-term loudness bar.\n\nThis value is "
+              "important for short measurement\nperiods (<2min) according to EBU R 128 s1.");
+    help.add ({ &maximumMomentaryButton },
+              "Shows the maximum momentary loudness\nat the top of the momentary loudness bar.");
+    help.add ({ &minimumPsrButton },
+              juce::String ("Minimum PSR.\n\nShows the minimum peak to short-term ratio\nat the top "
+                            "of the peak to short-term bar.")
+                  + needsTruePeak);
+    help.add (
+        { &psrAndPlrFirstButton },
+        juce::String ("Switch bar positions: PSR and PLR first.\n\nIf enabled, the PSR and PLR bars are displayed "
+                      "left to the loudness bars.\nOtherwise, they are displayed on the right of the loudness bars.")
+            + needsTruePeak);
     addRow (integratedUpperTolerance, zoneTolerance ("Upper", "integrated"));
     addRow (integratedTarget, "Integrated loudness target.\n\nSets the integrated loudness target.\n\nCan also be set "
                               "on the top right above the adjustment gain slider.");
@@ -95,14 +101,16 @@ void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArra
     addRow (shortTermLowerTolerance, zoneTolerance ("Lower", "short-term"));
     addRow (relativeScale, "Relative scale.\n\nTo use the absolute LUFS scale set this to 0 LUFS.\n\nTo use a relative "
                            "LU scale instead, specify where\n0 LU should be on the LUFS loudness scale.");
-    add ({ &zeroPositionSlider },
-         "Zero position for PSR and PLR.\n\nThe vertical position for a PSR or PLR value of zero.\nNeeds the true "
-         "peak calculation to be enabled (in the Misc settings).\n\nCan also be changed by click and drag vertically "
-         "on the\n'PSR and PLR caption' next to the PSR and PLR bars.");
-    add ({ &psrPlrScaleSlider },
-         "Range of the PSR and PLR.\n\nTo zoom in or out on the PSR and PLR scale.\nNeeds the true peak calculation "
-         "to be enabled (in the Misc settings).\n\nCan also be changed by click and drag horizontally on the\n'PSR "
-         "and PLR caption' next to the PSR and PLR bars.");
+    help.add (
+        { &zeroPositionSlider },
+        "Zero position for PSR and PLR.\n\nThe vertical position for a PSR or PLR value of zero.\nNeeds the true "
+        "peak calculation to be enabled (in the Misc settings).\n\nCan also be changed by click and drag vertically "
+        "on the\n'PSR and PLR caption' next to the PSR and PLR bars.");
+    help.add (
+        { &psrPlrScaleSlider },
+        "Range of the PSR and PLR.\n\nTo zoom in or out on the PSR and PLR scale.\nNeeds the true peak calculation "
+        "to be enabled (in the Misc settings).\n\nCan also be changed by click and drag horizontally on the\n'PSR "
+        "and PLR caption' next to the PSR and PLR bars.");
     addRow (psrReference, juce::String ("PSR reference.\n\nTo visually indicate a reference PSR. It is drawn\nas a "
                                         "horizontal line in the history graph.")
                               + needsTruePeak);
@@ -112,8 +120,9 @@ void ViewTab::registerHelpTexts (TooltipWithComponents& tooltip, juce::OwnedArra
     addRow (interfaceSize, "Interface size.\n\nTo change the size of the entire interface.\nThis is a global setting "
                            "that stays the same for\nall presets and all plugin instances. Its purpose\nis to set a "
                            "size that is confortable to work with\non your screen.");
-    add ({ &lockButton }, juce::String ("Preset load protection.\n\nIf engaged, all parameters in this view section "
-                                        "as\nwell as the size of the ")
-                              + GuiContainerHelpTexts::productName + " won't be\nchanged when a preset is loaded.");
+    help.add ({ &lockButton },
+              juce::String ("Preset load protection.\n\nIf engaged, all parameters in this view section "
+                            "as\nwell as the size of the ")
+                  + GuiContainerHelpTexts::productName + " won't be\nchanged when a preset is loaded.");
 }
 } // namespace Settings

@@ -45,10 +45,10 @@ void ViewTab::resized()
     historyTruePeak.setBounds (277, 18, 48, rowHeight);
     clockIcon.setBounds (25, 50, 24, 20);
     timeCaptionBox.setBounds (juce::Rectangle<int>::leftTopRightBottom (clockIcon.getRight() + 6, 48,
-                                                                       historyTruePeak.getRight(), 48 + rowHeight));
+                                                                        historyTruePeak.getRight(), 48 + rowHeight));
     timeRangeIcon.setBounds (historyMomentary.getRight(), 83, 40, 14);
     timeRangeBox.setBounds (juce::Rectangle<int>::leftTopRightBottom (timeRangeIcon.getRight() + 6, 78,
-                                                                     historyTruePeak.getRight(), 78 + rowHeight));
+                                                                      historyTruePeak.getRight(), 78 + rowHeight));
 
     // Bars and numbers.
     barsGroup.setBounds (3, historyGroup.getBottom() + groupGap, g, barsGroupHeight);
@@ -114,7 +114,6 @@ void ViewTab::resized()
     interfaceSize.place (xl2, 18, 120, 95);
     globalGroup.setSize (g, interfaceSize.label.getBottom() + groupBottomMargin);
 
-    lockButton.setBounds (w - PresetProtectButton::rightInset, globalGroup.getBottom() + groupGap,
-                          PresetProtectButton::size, PresetProtectButton::size);
+    lockButton.placeInTab (w, globalGroup.getBottom() + groupGap);
 }
 } // namespace Settings

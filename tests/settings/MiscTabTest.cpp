@@ -147,42 +147,28 @@ TEST_F (MiscTabTest, ComboBoxesOfferTheMethodsAndFactors)
 
 TEST_F (MiscTabTest, LaidOutAsBuiltInBothPrograms)
 {
-    const auto onTab = [] (MiscTab& t, juce::Component& c)
-    { return t.getLocalArea (c.getParentComponent(), c.getBounds()); };
-
     {
         auto& t = open();
         EXPECT_EQ (t.getHeight(), MiscTab::builtHeight);
         t.setBounds (0, 0, MiscTab::builtWidth, MiscTab::builtHeight);
-        const struct
-        {
-            const char* name;
-            juce::Component& control;
-            juce::Rectangle<int> bounds;
-        } cases[] = {
-            { "group", t.truePeakGroup, { 3, 9, 348, 162 } },
-            { "measure", t.measureTruePeakButton, { 9, 27, 342, 24 } },
-            { "automatic", t.automaticOversamplingButton, { 9, 54, 342, 24 } },
-            { "factor label", t.oversamplingFactorLabel, { 25, 81, 141, 24 } },
-            { "factor", t.oversamplingFactorBox, { 166, 81, 80, 24 } },
-            { "deviation", t.truePeakDeviationLabel, { 25, 108, 342, 24 } },
-            { "sample rate", t.sampleRateLabel, { 25, 135, 342, 24 } },
-            { "integrated label", t.integratedMethodLabel, { 3, 180, 160, 24 } },
-            { "integrated", t.integratedMethodBox, { 166, 180, 182, 24 } },
-            { "PSR", t.psrMethodBox, { 126, 216, 222, 24 } },
-            { "freeze", t.freezeLraButton, { 3, 252, 345, 24 } },
-            { "threshold", t.adjustmentThresholdSlider, { 156, 288, 80, 24 } },
-            { "automation", t.automationOutputButton, { 3, 324, 345, 24 } },
-            { "global", t.globalGroup, { 3, 357, 348, 46 } },
-            { "confirmation", t.offlineConfirmationButton, { 9, 372, 339, 24 } },
-            { "lock", t.lockButton, { 327, 406, 24, 24 } },
-        };
-
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.name);
-            EXPECT_EQ (onTab (t, c.control), c.bounds);
-        }
+        expectLaidOut (t, {
+                              { "group", t.truePeakGroup, { 3, 9, 348, 162 } },
+                              { "measure", t.measureTruePeakButton, { 9, 27, 342, 24 } },
+                              { "automatic", t.automaticOversamplingButton, { 9, 54, 342, 24 } },
+                              { "factor label", t.oversamplingFactorLabel, { 25, 81, 141, 24 } },
+                              { "factor", t.oversamplingFactorBox, { 166, 81, 80, 24 } },
+                              { "deviation", t.truePeakDeviationLabel, { 25, 108, 342, 24 } },
+                              { "sample rate", t.sampleRateLabel, { 25, 135, 342, 24 } },
+                              { "integrated label", t.integratedMethodLabel, { 3, 180, 160, 24 } },
+                              { "integrated", t.integratedMethodBox, { 166, 180, 182, 24 } },
+                              { "PSR", t.psrMethodBox, { 126, 216, 222, 24 } },
+                              { "freeze", t.freezeLraButton, { 3, 252, 345, 24 } },
+                              { "threshold", t.adjustmentThresholdSlider, { 156, 288, 80, 24 } },
+                              { "automation", t.automationOutputButton, { 3, 324, 345, 24 } },
+                              { "global", t.globalGroup, { 3, 357, 348, 46 } },
+                              { "confirmation", t.offlineConfirmationButton, { 9, 372, 339, 24 } },
+                              { "lock", t.lockButton, { 327, 406, 24, 24 } },
+                          });
 
         EXPECT_FALSE (t.audioSettingsButton.isShowing() || t.audioSettingsButton.getParentComponent() != nullptr);
     }
@@ -255,8 +241,29 @@ TEST_F (MiscTabInEditor, OneTimesOversamplingIsExponentZeroBothWays)
     editor.loadHostState ([] (juce::XmlElement& state) { state.setAttribute ("oversamplingExponent", 0); });
     editor.tick();
     EXPECT_EQ (tab.oversamplingFactorBox.getText(), "1x");
-    EXPECT_EQ (tab.truePeakDeviationLabel.getText(),
-               MiscTab::deviationText (editor.processor->getMaxTruePeakError()));
+    EXPECT_EQ (tab.truePeakDeviationLabel.getText(), MiscTab::deviationText (editor.processor->getMaxTruePeakError()));
+}
+
+TEST_F (MiscTabInEditor, WithAutomaticOversamplingTheBoxShowsTheFactorChosenForTheRate)
+{
+    deliver();
+    ASSERT_TRUE (editor.processor->automaticOversampling);
+
+    const struct
+    {
+        double sampleRate;
+        const char* factor;
+    } rates[] = { { 44100.0, "4x" }, { 96000.0, "2x" }, { 192000.0, "1x" } };
+
+    for (const auto& r : rates)
+    {
+        SCOPED_TRACE (r.sampleRate);
+        editor.processor->prepareToPlay (r.sampleRate, 512);
+        editor.tick();
+        EXPECT_EQ (tab.oversamplingFactorBox.getText(), r.factor);
+        EXPECT_FALSE (tab.oversamplingFactorBox.isEnabled());
+        EXPECT_EQ (tab.sampleRateLabel.getText(), MiscTab::sampleRateText (r.sampleRate));
+    }
 }
 
 TEST_F (MiscTabInEditor, TruePeakOffAfterAStateLoadDisablesTheOversamplingControls)
@@ -265,9 +272,9 @@ TEST_F (MiscTabInEditor, TruePeakOffAfterAStateLoadDisablesTheOversamplingContro
     editor.loadHostState (
         [] (juce::XmlElement& state)
         {
-            state.setAttribute ("measureTruePeak", 0);
-            state.setAttribute ("automaticOversampling", 0);
-        });
+        state.setAttribute ("measureTruePeak", 0);
+        state.setAttribute ("automaticOversampling", 0);
+    });
     editor.tick();
     EXPECT_FALSE (tab.measureTruePeakButton.getToggleState());
     EXPECT_FALSE (tab.automaticOversamplingButton.isEnabled());

@@ -139,6 +139,24 @@ inline juce::Image paintAndSave (juce::Component& tab, const juce::String& fileN
     return image;
 }
 
+/** Where a control should lie, in the tab's coordinates. */
+struct ExpectedBounds
+{
+    const char* name;
+    juce::Component& control;
+    juce::Rectangle<int> bounds;
+};
+
+/** Compares each control's bounds, taken into the tab's coordinates, with the expected ones. */
+inline void expectLaidOut (juce::Component& tab, std::initializer_list<ExpectedBounds> expected)
+{
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.name);
+        EXPECT_EQ (tab.getLocalArea (e.control.getParentComponent(), e.control.getBounds()), e.bounds);
+    }
+}
+
 /** Runs the message loop until `condition` holds or 5 s have passed; returns the condition. */
 inline bool waitFor (const std::function<bool()>& condition)
 {

@@ -1,5 +1,5 @@
-#include "processor/SyncGroupTable.h"
 #include "settings/SyncTab.h"
+#include "processor/SyncGroupTable.h"
 #include "tests/settings/SettingsTabTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,32 +68,20 @@ TEST_F (SyncTabTest, LaidOutAsBuilt)
     SyncTab t (settings.values, settings.tooltip, settings.helpLabels);
     EXPECT_EQ (t.getWidth(), SyncTab::builtWidth);
     EXPECT_EQ (t.getHeight(), SyncTab::builtHeight);
-    const auto onTab = [&t] (juce::Component& c) { return t.getLocalArea (c.getParentComponent(), c.getBounds()); };
 
-    const struct
-    {
-        const char* name;
-        juce::Component& control;
-        juce::Rectangle<int> bounds;
-    } cases[] = {
-        { "sync group", t.instanceSyncGroup, { 3, 9, 348, 81 } },
-        { "label", t.syncGroupLabel, { 9, 27, 85, 24 } },
-        { "box", t.syncGroupBox, { 94, 27, 60, 24 } },
-        { "show", t.showSyncButton, { 9, 54, 342, 24 } },
-        { "host group", t.hostSyncGroup, { 3, 99, 348, 153 } },
-        { "reset", t.resetOnPlayButton, { 9, 117, 342, 24 } },
-        { "at start", t.resetOnlyAtStartButton, { 29, 141, 342, 24 } },
-        { "pause off", t.pauseOffOnPlayButton, { 9, 165, 342, 24 } },
-        { "pause", t.pauseOnStopButton, { 9, 189, 342, 24 } },
-        { "adjust", t.adjustOnStopButton, { 9, 213, 342, 24 } },
-        { "lock", t.lockButton, { 327, 255, 24, 24 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (onTab (c.control), c.bounds);
-    }
+    expectLaidOut (t, {
+                          { "sync group", t.instanceSyncGroup, { 3, 9, 348, 81 } },
+                          { "label", t.syncGroupLabel, { 9, 27, 85, 24 } },
+                          { "box", t.syncGroupBox, { 94, 27, 60, 24 } },
+                          { "show", t.showSyncButton, { 9, 54, 342, 24 } },
+                          { "host group", t.hostSyncGroup, { 3, 99, 348, 153 } },
+                          { "reset", t.resetOnPlayButton, { 9, 117, 342, 24 } },
+                          { "at start", t.resetOnlyAtStartButton, { 29, 141, 342, 24 } },
+                          { "pause off", t.pauseOffOnPlayButton, { 9, 165, 342, 24 } },
+                          { "pause", t.pauseOnStopButton, { 9, 189, 342, 24 } },
+                          { "adjust", t.adjustOnStopButton, { 9, 213, 342, 24 } },
+                          { "lock", t.lockButton, { 327, 255, 24, 24 } },
+                      });
 
     const auto image = paintAndSave (t, "settings-sync-tab.png");
     EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, t.hostSyncGroup.getBounds().withHeight (12),

@@ -1,7 +1,7 @@
+#include "settings/ViewTab.h"
 #include "displays/HistoryViewModel.h"
 #include "editor/GuiContainer.h"
 #include "processor/TessaroAudioProcessor.h"
-#include "settings/ViewTab.h"
 #include "tests/settings/SettingsTabTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,11 +83,11 @@ protected:
     std::unique_ptr<ViewTab> tab;
 };
 
-const juce::StringArray needTruePeak { "history PSR", "history TPeak", "bar PSR", "bar PLR", "True Peak",
-                                       "tolerance label", "tolerance", "min PSR", "PSR and PLR first",
-                                       "zero position", "PSR/PLR range", "reference label", "reference",
-                                       "PLR high label", "PLR high", "PLR middle label", "PLR middle",
-                                       "PLR low label", "PLR low" };
+const juce::StringArray needTruePeak { "history PSR",       "history TPeak",   "bar PSR",       "bar PLR",
+                                       "True Peak",         "tolerance label", "tolerance",     "min PSR",
+                                       "PSR and PLR first", "zero position",   "PSR/PLR range", "reference label",
+                                       "reference",         "PLR high label",  "PLR high",      "PLR middle label",
+                                       "PLR middle",        "PLR low label",   "PLR low" };
 } // namespace
 
 TEST_F (ViewTabTest, ShortTermTargetAndUpperToleranceStayCoupledTheIntegratedOnesDoNot)
@@ -110,19 +110,18 @@ TEST_F (ViewTabTest, ShortTermTargetAndUpperToleranceStayCoupledTheIntegratedOne
 
     const Step steps[] = {
         { "target -3 lowers tolerance 5 to 3", &SettingsValues::shortTermTarget, -3.0, -3.0, 3.0, -3.0, 0.5 },
-        { "tolerance 8 with target -3 moves the target to -8", &SettingsValues::shortTermUpperTolerance, 8.0, -8.0,
-          8.0, -3.0, 0.5 },
+        { "tolerance 8 with target -3 moves the target to -8", &SettingsValues::shortTermUpperTolerance, 8.0, -8.0, 8.0,
+          -3.0, 0.5 },
         { "target -2 makes the tolerance 2", &SettingsValues::shortTermTarget, -2.0, -2.0, 2.0, -3.0, 0.5 },
         { "tolerance 5 moves the target to -5", &SettingsValues::shortTermUpperTolerance, 5.0, -5.0, 5.0, -3.0, 0.5 },
-        { "target -30 leaves 5 (the limit is min (30, 20))", &SettingsValues::shortTermTarget, -30.0, -30.0, 5.0,
-          -3.0, 0.5 },
+        { "target -30 leaves 5 (the limit is min (30, 20))", &SettingsValues::shortTermTarget, -30.0, -30.0, 5.0, -3.0,
+          0.5 },
         { "tolerance 12 under target -30 leaves the target", &SettingsValues::shortTermUpperTolerance, 12.0, -30.0,
           12.0, -3.0, 0.5 },
         { "target -10 makes the tolerance 10", &SettingsValues::shortTermTarget, -10.0, -10.0, 10.0, -3.0, 0.5 },
         { "integrated: tolerance 8 with target -3 stays", &SettingsValues::integratedUpperTolerance, 8.0, -10.0, 10.0,
           -3.0, 8.0 },
-        { "integrated: target -1 keeps tolerance 8", &SettingsValues::integratedTarget, -1.0, -10.0, 10.0, -1.0,
-          8.0 },
+        { "integrated: target -1 keeps tolerance 8", &SettingsValues::integratedTarget, -1.0, -10.0, 10.0, -1.0, 8.0 },
     };
 
     for (const auto& step : steps)
@@ -212,8 +211,8 @@ TEST_F (ViewTabTest, TimeRangeBoxOffersTheZoomStepsAndShowsOthersAsTheNearest)
     deliver();
     auto& t = open();
 
-    const juce::StringArray texts { "4s",  "6s",  "8s",  "10s", "20s", "30s", "40s", "50s", "1m",  "2m", "3m",
-                                    "4m",  "5m",  "10m", "20m", "30m", "40m", "50m", "1h",  "2h",  "3h", "4h" };
+    const juce::StringArray texts { "4s", "6s", "8s",  "10s", "20s", "30s", "40s", "50s", "1m", "2m", "3m",
+                                    "4m", "5m", "10m", "20m", "30m", "40m", "50m", "1h",  "2h", "3h", "4h" };
     ASSERT_EQ (t.timeRangeBox.getNumItems(), HistoryViewModel::numZoomSteps);
 
     for (int i = 0; i < t.timeRangeBox.getNumItems(); ++i)
@@ -263,7 +262,8 @@ TEST_F (ViewTabTest, MeasurementButtonsTakeTheirColoursAsTheyChange)
     auto& t = open();
     const auto onColour = [] (juce::Button& b) { return b.findColour (juce::TextButton::buttonOnColourId); };
 
-    EXPECT_EQ (onColour (t.historyMomentary), juce::Colour::fromString (settings.values.momentaryLoudnessColour.toString()));
+    EXPECT_EQ (onColour (t.historyMomentary),
+               juce::Colour::fromString (settings.values.momentaryLoudnessColour.toString()));
     EXPECT_EQ (onColour (t.barPsr), juce::Colour::fromString (settings.values.psrColours.getLast().toString()));
     EXPECT_EQ (onColour (t.historyTruePeak), juce::Colour::fromString (settings.values.truePeakOverColour.toString()));
 
@@ -318,46 +318,33 @@ TEST_F (ViewTabTest, LaidOutAsBuilt)
     auto& t = open();
     t.setBounds (0, 0, ViewTab::builtWidth, ViewTab::builtHeight);
 
-    const auto onTab = [&t] (juce::Component& c) { return t.getLocalArea (c.getParentComponent(), c.getBounds()); };
-
-    const struct
-    {
-        const char* name;
-        juce::Component& control;
-        juce::Rectangle<int> bounds;
-    } cases[] = {
-        { "bar size", t.barSizeSlider, { 43, 6, 296, 40 } },
-        { "range", t.loudnessRangeSlider, { 17, 49, 337, 40 } },
-        { "section", t.adjustmentSectionSlider, { 33, 95, 288, 18 } },
-        { "history group", t.historyGroup, { 3, 116, 348, 112 } },
-        { "history TPeak", t.historyTruePeak, { 280, 134, 48, 24 } },
-        { "time caption", t.timeCaptionBox, { 58, 164, 270, 24 } },
-        { "time range", t.timeRangeBox, { 224, 194, 104, 24 } },
-        { "bars group", t.barsGroup, { 3, 231, 348, 232 } },
-        { "bar I", t.barIntegrated, { 28, 249, 28, 24 } },
-        { "bar PLR", t.barPlr, { 280, 249, 48, 24 } },
-        { "True Peak", t.truePeakButton, { 28, 279, 317, 24 } },
-        { "tolerance label", t.truePeakTolerance.label, { 44, 309, 140, 24 } },
-        { "tolerance", t.truePeakTolerance.value, { 190, 309, 100, 24 } },
-        { "PSR and PLR first", t.psrAndPlrFirstButton, { 28, 429, 317, 24 } },
-        { "integrated group", t.integratedGroup, { 3, 466, 348, 112 } },
-        { "integrated lower", t.integratedLowerTolerance.value, { 182, 544, 95, 24 } },
-        { "short-term group", t.shortTermGroup, { 3, 581, 348, 112 } },
-        { "relative scale label", t.relativeScale.label, { 6, 696, 170, 24 } },
-        { "relative scale", t.relativeScale.value, { 182, 696, 72, 24 } },
-        { "PSR and PLR group", t.psrPlrGroup, { 3, 723, 348, 198 } },
-        { "zero position", t.zeroPositionSlider, { 27, 741, 300, 25 } },
-        { "PLR low", t.plrLow.value, { 182, 887, 95, 24 } },
-        { "global group", t.globalGroup, { 3, 924, 348, 52 } },
-        { "interface size", t.interfaceSize.value, { 182, 942, 95, 24 } },
-        { "lock", t.lockButton, { 327, 979, 24, 24 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (onTab (c.control), c.bounds);
-    }
+    expectLaidOut (t, {
+                          { "bar size", t.barSizeSlider, { 43, 6, 296, 40 } },
+                          { "range", t.loudnessRangeSlider, { 17, 49, 337, 40 } },
+                          { "section", t.adjustmentSectionSlider, { 33, 95, 288, 18 } },
+                          { "history group", t.historyGroup, { 3, 116, 348, 112 } },
+                          { "history TPeak", t.historyTruePeak, { 280, 134, 48, 24 } },
+                          { "time caption", t.timeCaptionBox, { 58, 164, 270, 24 } },
+                          { "time range", t.timeRangeBox, { 224, 194, 104, 24 } },
+                          { "bars group", t.barsGroup, { 3, 231, 348, 232 } },
+                          { "bar I", t.barIntegrated, { 28, 249, 28, 24 } },
+                          { "bar PLR", t.barPlr, { 280, 249, 48, 24 } },
+                          { "True Peak", t.truePeakButton, { 28, 279, 317, 24 } },
+                          { "tolerance label", t.truePeakTolerance.label, { 44, 309, 140, 24 } },
+                          { "tolerance", t.truePeakTolerance.value, { 190, 309, 100, 24 } },
+                          { "PSR and PLR first", t.psrAndPlrFirstButton, { 28, 429, 317, 24 } },
+                          { "integrated group", t.integratedGroup, { 3, 466, 348, 112 } },
+                          { "integrated lower", t.integratedLowerTolerance.value, { 182, 544, 95, 24 } },
+                          { "short-term group", t.shortTermGroup, { 3, 581, 348, 112 } },
+                          { "relative scale label", t.relativeScale.label, { 6, 696, 170, 24 } },
+                          { "relative scale", t.relativeScale.value, { 182, 696, 72, 24 } },
+                          { "PSR and PLR group", t.psrPlrGroup, { 3, 723, 348, 198 } },
+                          { "zero position", t.zeroPositionSlider, { 27, 741, 300, 25 } },
+                          { "PLR low", t.plrLow.value, { 182, 887, 95, 24 } },
+                          { "global group", t.globalGroup, { 3, 924, 348, 52 } },
+                          { "interface size", t.interfaceSize.value, { 182, 942, 95, 24 } },
+                          { "lock", t.lockButton, { 327, 979, 24, 24 } },
+                      });
 
     EXPECT_LE (t.lockButton.getBottom(), ViewTab::builtHeight);
 }
@@ -371,8 +358,8 @@ TEST_F (ViewTabTest, PaintedAtItsBuiltSize)
     const auto image = paintAndSave (t, "settings-view-tab.png");
 
     // The groups' titles and rows are drawn: text marks in each group's area.
-    for (auto* group : { &t.historyGroup, &t.barsGroup, &t.integratedGroup, &t.shortTermGroup, &t.psrPlrGroup,
-                         &t.globalGroup })
+    for (auto* group :
+         { &t.historyGroup, &t.barsGroup, &t.integratedGroup, &t.shortTermGroup, &t.psrPlrGroup, &t.globalGroup })
     {
         SCOPED_TRACE (group->getText());
         EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, group->getBounds().withHeight (12),
@@ -421,13 +408,14 @@ TEST_F (ViewTabInEditor, AClickOnASwitchShowsOrHidesItsDisplayAndTheHostStateFol
 TEST_F (ViewTabInEditor, AStateLoadShowsInTheTabWithinOneTickAndIsNotSentBack)
 {
     deliver();
-    editor.loadHostState ([] (juce::XmlElement& state)
-                          {
-                              state.setAttribute ("measureTruePeak", 0);
-                              state.setAttribute ("loudnessHistoryTimeRange", 37);
-                              state.setAttribute ("shortTermTarget", -18.0);
-                              state.setAttribute ("shortTermUpperTolerance", 4.0);
-                          });
+    editor.loadHostState (
+        [] (juce::XmlElement& state)
+        {
+        state.setAttribute ("measureTruePeak", 0);
+        state.setAttribute ("loudnessHistoryTimeRange", 37);
+        state.setAttribute ("shortTermTarget", -18.0);
+        state.setAttribute ("shortTermUpperTolerance", 4.0);
+    });
     editor.tick();
 
     EXPECT_FALSE (tab.truePeakButton.isEnabled());
