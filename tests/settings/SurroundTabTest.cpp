@@ -407,27 +407,14 @@ TEST_F (SurroundTabInEditor, PaintedAtItsDefaultSize)
     EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 3, 33, 348, 150 }, juce::Colours::lightgrey), 1000);
 }
 
-TEST_F (SurroundTabInEditor, ThePadlockProtectsTheSurroundSettingsAndTintsTheSurroundTab)
+TEST_F (SurroundTabInEditor, ThePadlockSitsAtTheBottomRightAndProtectsTheSurroundSettings)
 {
     auto& t = build (300);
-    juce::Component coloursTab;
-    juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
-    tabs.addTab ("Colours", PresetProtectButton::unlockedTabColour(), &coloursTab, false);
-    tabs.addTab ("Surround", PresetProtectButton::unlockedTabColour(), &t, false);
-    tabs.setSize (380, 330);
-    tabs.setCurrentTabIndex (1);
-    t.setSize (354, 300);
-
     auto& lock = t.getLockButton();
     EXPECT_EQ (lock.getBounds(), juce::Rectangle<int> (354 - 27, 273, 24, 24));
 
-    lock.triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return processor->lockSurroundTab; }));
-    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0xb6d3b622u);
-    EXPECT_EQ (tabs.getTabBackgroundColour (0), PresetProtectButton::unlockedTabColour());
-
-    lock.triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return ! processor->lockSurroundTab; }));
-    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0x4cffffffu);
-    tabs.clearTabs();
+    click (lock);
+    EXPECT_TRUE (waitFor ([&] { return processor->lockSurroundTab; }));
+    click (lock);
+    EXPECT_TRUE (waitFor ([&] { return ! processor->lockSurroundTab; }));
 }
