@@ -327,7 +327,10 @@ TEST_F (ColoursTabInEditor, ASelectorLeftOpenOutlivesItsTab)
 TEST_F (ColoursTabInEditor, PaintedAtItsDefaultSize)
 {
     tab->setTopLeftPosition (0, 0);
-    const auto image = paintAndSave (*tab, "ColoursTab");
+    const auto image = paintAndSave (*tab, "settings-colours-tab.png");
+    // The end of the tall tab, with the padlock, on its own for a look.
+    Vst2EditorHost::writePng (image.getClippedImage ({ 0, 4161 - 400, 354, 400 }),
+                              Vst2EditorHost::screenshotFile ("settings-colours-tab-end.png"));
     const juce::Colour panel (127, 127, 127);
 
     EXPECT_EQ (image.getPixelAt (18, 18), juce::Colour::fromString (processor->integratedLoudnessOverColour));

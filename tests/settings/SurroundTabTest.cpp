@@ -398,7 +398,7 @@ TEST_F (SurroundTabInEditor, PaintedAtItsDefaultSize)
     t.timerCallback();
     t.resized();
 
-    const auto image = paintAndSave (t, "SurroundTab");
+    const auto image = paintAndSave (t, "settings-surround-tab.png");
 
     EXPECT_EQ (t.getAutomaticToggle().getBounds(), juce::Rectangle<int> (3, 3, 348, 24));
     EXPECT_EQ (t.getShowIdleChannelsToggle().getBounds(), juce::Rectangle<int> (3, 273, 324, 24));
