@@ -115,12 +115,8 @@ void ViewTab::setUpSliders (SettingsValues& values)
     barSizeSlider.setSkewFactorFromMidPoint (-200.0);
     barSizeSlider.getValueObject().referTo (values.loudnessBarWidth);
 
+    setUpLinearSlider (loudnessRangeSlider, -200.0, 200.0);
     loudnessRangeSlider.setSliderStyle (juce::Slider::TwoValueHorizontal);
-    loudnessRangeSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    loudnessRangeSlider.setScrollWheelEnabled (false);
-    loudnessRangeSlider.setRange (-200.0, 200.0, 1.0);
-    loudnessRangeSlider.setColour (juce::Slider::backgroundColourId, lightGrey);
-    loudnessRangeSlider.setColour (juce::Slider::thumbColourId, juce::Colours::black);
     loudnessRangeSlider.setTextValueSuffix (" LUFS");
     loudnessRangeSlider.setPopupDisplayEnabled (true, true, this, 2000);
     loudnessRangeSlider.getMinValueObject().referTo (values.loudnessBarMinValue);

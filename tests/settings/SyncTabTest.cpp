@@ -41,6 +41,8 @@ TEST_F (SyncTabTest, AllGroupsAndOffAreOffered)
 
     EXPECT_EQ (t.instanceSyncGroup.getText(), "Sync multiple Orvelons");
     EXPECT_EQ (settings.helpLabels.size(), 8);
+    EXPECT_TRUE (settings.helpLabels[0]->getText().startsWith (
+        "Assigns a sync group to this instance of the Orvelon.\n\nIf multiple instances of the Orvelon are in the same\n"));
 }
 
 TEST_F (SyncTabTest, StartPositionRuleIsEnabledOnlyWithTheResetRuleAndKeepsItsValue)

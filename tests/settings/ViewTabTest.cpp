@@ -368,6 +368,9 @@ TEST_F (ViewTabTest, PaintedAtItsBuiltSize)
     }
 
     EXPECT_EQ (settings.helpLabels.size(), 38);
+    EXPECT_EQ (settings.helpLabels.getLast()->getText(),
+               "Preset load protection.\n\nIf engaged, all parameters in this view section as\nwell as the size of the "
+               "Orvelon won't be\nchanged when a preset is loaded.");
 }
 
 //==============================================================================
