@@ -103,7 +103,9 @@ void SurroundTab::HorizontalLoudnessBar::resized()
     // the centre: its bottom (the range minimum) comes to the left.
     const int w = getWidth();
     const int h = getHeight();
-    bar.setBounds ((w - (h - 2)) / 2, (h - (w - 2)) / 2, h - 2, w - 2);
+    const int length = juce::jmax (0, w - 2);
+    const int thickness = juce::jmax (0, h - 2);
+    bar.setBounds ((w - thickness) / 2, (h - length) / 2, thickness, length);
     bar.setTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi,
                                                        static_cast<float> (bar.getBounds().getCentreX()),
                                                        static_cast<float> (bar.getBounds().getCentreY())));
