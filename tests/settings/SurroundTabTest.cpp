@@ -405,6 +405,18 @@ TEST_F (SurroundTabInEditor, PaintedAtItsDefaultSize)
     EXPECT_EQ (t.getTable().getBounds(), juce::Rectangle<int> (3, 33, 348, 237));
     // The rows are drawn: channel numbers and the bars of the sounding channels.
     EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 3, 33, 348, 150 }, juce::Colours::lightgrey), 1000);
+
+    // Set by hand with idle channels and a solo: every row's controls, the solo in its "on" colour.
+    setAutomatic (false);
+    settings().showIdleChannels = true;
+    ASSERT_TRUE (waitFor ([&] { return t.getNumRows() == 64 && soloButton (1) != nullptr; }));
+    clickSolo (1);
+    const auto manual = paintAndSave (t, "settings-surround-tab-manual.png");
+    const auto solo = t.getLocalArea (soloButton (1), soloButton (1)->getLocalBounds()).getCentre();
+    const auto soloColour = manual.getPixelAt (solo.x + 8, solo.y);
+    EXPECT_GT (soloColour.getRed(), 150) << soloColour.toString();
+    EXPECT_LT (soloColour.getBlue(), 100) << soloColour.toString();
+    t.clearSolo (true);
 }
 
 TEST_F (SurroundTabInEditor, ThePadlockSitsAtTheBottomRightAndProtectsTheSurroundSettings)
