@@ -1,6 +1,6 @@
 #include "settings/ColoursTab.h"
 
-#include "editor/TooltipWithComponents.h"
+#include "settings/TabControls.h"
 
 namespace Settings
 {
@@ -88,9 +88,9 @@ ColoursTab::ColoursTab (const SettingsValues& values, juce::Component* callOutPa
     lock.referTo (settings.lockColoursTab);
     lockButton.getToggleStateValue().referTo (lock);
     addAndMakeVisible (lockButton);
-    tooltip.setTooltipComponent (
-        &lockButton, addHelpTextLabel (helpLabels, "Preset load protection.\n\nIf engaged, the colours won't be "
-                                                   "changed\nwhen a preset is loaded."));
+    TabControls::HelpTexts (tooltip, helpLabels)
+        .add ({ &lockButton }, "Preset load protection.\n\nIf engaged, the colours won't be changed\nwhen a preset "
+                               "is loaded.");
 
     setSize (width, heightFor (psrPairs));
 }
@@ -138,14 +138,12 @@ void ColoursTab::resized()
     }
 
     // Level with the bottom of the last row ("Background").
-    const int lastRowBottom = rowTop (rows.size() - 1) + rowHeight;
-    lockButton.setBounds (getWidth() - PresetProtectButton::rightInset, lastRowBottom - PresetProtectButton::size,
-                          PresetProtectButton::size, PresetProtectButton::size);
+    lockButton.placeInTab (getWidth(), rowTop (rows.size() - 1) + rowHeight - PresetProtectButton::size);
 }
 
 void ColoursTab::valueChanged (juce::Value& value)
 {
     if (value.refersToSameSourceAs (lock))
-        lockButton.showLockOnTab ("Colours", value.getValue());
+        lockButton.showLockOnTab (tabName, value.getValue());
 }
 } // namespace Settings

@@ -99,6 +99,7 @@ public:
     //==============================================================================
     // Geometry, in tab pixels.
 
+    static constexpr const char* tabName = "Colours";
     static constexpr int width = 354;
     static constexpr int rowHeight = 30;
     static constexpr int rowGap = 3;

@@ -1,14 +1,15 @@
 #include "settings/SurroundTab.h"
 
-#include "editor/TooltipWithComponents.h"
+#include "editor/GuiContainerHelpTexts.h"
 #include "processor/TessaroAudioProcessor.h"
+#include "settings/TabControls.h"
 
 namespace Settings
 {
 namespace
 {
 const juce::Colour oddRowColour { 0xffeeeeee };
-const juce::Colour evenRowColour { 0xffd3d3d3 };
+const juce::Colour evenRowColour = TabControls::lightGrey;
 const juce::Colour soloOnColour { 0xffffc800 };
 
 juce::String infinity()
@@ -29,10 +30,13 @@ const char* const tableHelp =
     "Surround channel table\n\nTo set the weight for each channel.\n\nCh: The channel number.\nName: An adjustable "
     "name to describe the position of this channel.\nWeight: The gain that is applied to the channel.\nSolo: To "
     "listen to this channel exclusively.\nMomentary loud.: The current momentary loudness.\n";
-const char* const showIdleChannelsHelp =
-    "To display all 64 channels the Orvelon can handle.\n\nThis is useful to prepare the channel naming and "
-    "weighting for an\nupcoming file measurement - if a manual set up is preferred over the\nautomatic one.\n\n"
-    "Can't be changed if 'Set names and weights automatically' is enabled.";
+juce::String showIdleChannelsHelp()
+{
+    return juce::String ("To display all 64 channels the ") + GuiContainerHelpTexts::productName
+           + " can handle.\n\nThis is useful to prepare the channel naming and weighting for an\nupcoming file "
+             "measurement - if a manual set up is preferred over the\nautomatic one.\n\nCan't be changed if 'Set "
+             "names and weights automatically' is enabled.";
+}
 const char* const lockHelp =
     "Preset load protection.\n\nIf engaged, the surround settings won't be changed\nwhen a preset is loaded.";
 const char* const nameHelp =
@@ -99,7 +103,9 @@ void SurroundTab::HorizontalLoudnessBar::resized()
     // the centre: its bottom (the range minimum) comes to the left.
     const int w = getWidth();
     const int h = getHeight();
-    bar.setBounds ((w - (h - 2)) / 2, (h - (w - 2)) / 2, h - 2, w - 2);
+    const int length = juce::jmax (0, w - 2);
+    const int thickness = juce::jmax (0, h - 2);
+    bar.setBounds ((w - thickness) / 2, (h - length) / 2, thickness, length);
     bar.setTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi,
                                                        static_cast<float> (bar.getBounds().getCentreX()),
                                                        static_cast<float> (bar.getBounds().getCentreY())));
@@ -158,13 +164,11 @@ SurroundTab::SurroundTab (TessaroAudioProcessor& processorToUse, const SettingsV
     presetIndex.addListener (this);
     numberOfPresets.addListener (this);
 
-    automaticToggle.getToggleStateValue().referTo (settings.setNamesAndWeightsAutomatically);
-    lastAutomatic = automaticToggle.getToggleState();
     automaticToggle.addListener (this);
-    automaticToggle.setWantsKeyboardFocus (false);
+    TabControls::bindToggle (automaticToggle, settings.setNamesAndWeightsAutomatically, *this);
+    lastAutomatic = automaticToggle.getToggleState();
     table.setEnabled (! lastAutomatic);
     showIdleChannelsToggle.setEnabled (! lastAutomatic);
-    addAndMakeVisible (automaticToggle);
 
     for (size_t i = 0; i < processor.getMomentaryLoudnessPerChannel().size(); ++i)
         channelLoudnessValues.add (new juce::Value (-100.0));
@@ -181,11 +185,9 @@ SurroundTab::SurroundTab (TessaroAudioProcessor& processorToUse, const SettingsV
     table.setAutoSizeMenuOptionShown (false);
     addAndMakeVisible (table);
 
-    showIdleChannelsToggle.getToggleStateValue().referTo (settings.showIdleChannels);
-    lastShowIdleChannels = showIdleChannelsToggle.getToggleState();
     showIdleChannelsToggle.addListener (this);
-    showIdleChannelsToggle.setWantsKeyboardFocus (false);
-    addAndMakeVisible (showIdleChannelsToggle);
+    TabControls::bindToggle (showIdleChannelsToggle, settings.showIdleChannels, *this);
+    lastShowIdleChannels = showIdleChannelsToggle.getToggleState();
 
     lock.addListener (this);
     lock.referTo (settings.lockSurroundTab);
@@ -194,10 +196,11 @@ SurroundTab::SurroundTab (TessaroAudioProcessor& processorToUse, const SettingsV
 
     startTimerHz (20);
 
-    tooltip.setTooltipComponent (&automaticToggle, addHelpTextLabel (helpLabels, automaticHelp));
-    tooltip.setTooltipComponent (&table.getHeader(), addHelpTextLabel (helpLabels, tableHelp));
-    tooltip.setTooltipComponent (&showIdleChannelsToggle, addHelpTextLabel (helpLabels, showIdleChannelsHelp));
-    tooltip.setTooltipComponent (&lockButton, addHelpTextLabel (helpLabels, lockHelp));
+    TabControls::HelpTexts help (tooltip, helpLabels);
+    help.add ({ &automaticToggle }, automaticHelp);
+    help.add ({ &table.getHeader() }, tableHelp);
+    help.add ({ &showIdleChannelsToggle }, showIdleChannelsHelp());
+    help.add ({ &lockButton }, lockHelp);
 }
 
 SurroundTab::~SurroundTab()
@@ -265,7 +268,7 @@ juce::Component* SurroundTab::refreshComponentForCell (int row, int columnId, bo
             label->setEditable (false, true, false);
             label->setColour (juce::Label::textColourId, juce::Colours::black);
             label->addListener (this);
-            tooltip.setTooltipComponent (label, addHelpTextLabel (helpLabels, nameHelp));
+            TabControls::HelpTexts (tooltip, helpLabels).add ({ label }, nameHelp);
         }
 
         label->setName (rowName);
@@ -284,7 +287,7 @@ juce::Component* SurroundTab::refreshComponentForCell (int row, int columnId, bo
             box = new WeightComboBox ({});
             box->setWantsKeyboardFocus (false);
             box->addListener (this);
-            tooltip.setTooltipComponent (box, addHelpTextLabel (helpLabels, weightHelp()));
+            TabControls::HelpTexts (tooltip, helpLabels).add ({ box }, weightHelp());
         }
 
         box->setName (rowName);
@@ -318,7 +321,7 @@ juce::Component* SurroundTab::refreshComponentForCell (int row, int columnId, bo
                 button = new juce::TextButton ("S");
                 button->setClickingTogglesState (true);
                 button->addListener (this);
-                tooltip.setTooltipComponent (button, addHelpTextLabel (helpLabels, soloHelp));
+                TabControls::HelpTexts (tooltip, helpLabels).add ({ button }, soloHelp);
             }
 
             button->setName (rowName);
@@ -335,7 +338,7 @@ juce::Component* SurroundTab::refreshComponentForCell (int row, int columnId, bo
         {
             bar = new HorizontalLoudnessBar (loudness, barMinimum, barMaximum);
             bar->getColourValue() = juce::Colours::darkblue.toString();
-            tooltip.setTooltipComponent (bar, addHelpTextLabel (helpLabels, loudnessHelp));
+            TabControls::HelpTexts (tooltip, helpLabels).add ({ bar }, loudnessHelp);
         }
 
         bar->getLoudnessValue().referTo (loudness);
@@ -474,7 +477,7 @@ void SurroundTab::valueChanged (juce::Value& value)
     }
     else if (value.refersToSameSourceAs (lock))
     {
-        lockButton.showLockOnTab ("Surround", value.getValue());
+        lockButton.showLockOnTab (tabName, value.getValue());
     }
 }
 

@@ -65,6 +65,8 @@ public:
         loudnessColumn
     };
 
+    static constexpr const char* tabName = "Surround";
+
     /** Rows shown with idle channels (every channel the engine can weigh). */
     static constexpr int maximumRows = 64;
 

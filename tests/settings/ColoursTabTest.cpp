@@ -58,7 +58,7 @@ protected:
         EXPECT_TRUE (waitFor ([this] { return openBoxes() == 0; }));
     }
 
-    void click (ColoursTab::ColourRectangle& rectangle)
+    void clickSquare (ColoursTab::ColourRectangle& rectangle)
     {
         rectangle.mouseUp (mouseUpEvent (rectangle, false));
         // The "selector opened" notification, delivered at once instead of by the message loop.
@@ -220,22 +220,22 @@ TEST_F (ColoursTabInEditor, ASquareOpensOnceThenWaitsForOneClickWhileOthersOpenA
     auto& first = square ("True Peak");
     auto& second = square ("Captions");
 
-    click (first);
+    clickSquare (first);
     EXPECT_EQ (openBoxes(), 1);
     EXPECT_FALSE (first.isArmed());
     EXPECT_TRUE (second.isArmed());
 
     // The click that reaches the same square again (as the one that closes the box) only re-arms it.
     closeBoxes();
-    click (first);
+    clickSquare (first);
     EXPECT_EQ (openBoxes(), 0);
     EXPECT_TRUE (first.isArmed());
 
-    click (first);
+    clickSquare (first);
     EXPECT_EQ (openBoxes(), 1);
 
     // Another square opens its selector on its first click, and the first one is armed again.
-    click (second);
+    clickSquare (second);
     EXPECT_EQ (openBoxes(), 2);
     EXPECT_TRUE (first.isArmed());
     EXPECT_FALSE (second.isArmed());
@@ -251,7 +251,7 @@ TEST_F (ColoursTabInEditor, TheSelectorOffersAnAlphaSliderForEverySquareButTheBa
 {
     const auto slidersOfSelector = [this] (ColoursTab::ColourRectangle& rectangle)
     {
-        click (rectangle);
+        clickSquare (rectangle);
         auto* selector = lastSelector();
         EXPECT_NE (selector, nullptr);
         int sliders = 0;
@@ -277,7 +277,7 @@ TEST_F (ColoursTabInEditor, TheSelectorOffersAnAlphaSliderForEverySquareButTheBa
 TEST_F (ColoursTabInEditor, AColourChosenInTheSelectorRecoloursTheEditorWithinOneTick)
 {
     auto& momentary = square ("Momentary Loudness sum"); // the momentary bar's colour
-    click (momentary);
+    clickSquare (momentary);
     auto* selector = lastSelector();
     ASSERT_NE (selector, nullptr);
 
@@ -315,7 +315,7 @@ TEST_F (ColoursTabInEditor, AColourChosenInTheSelectorRecoloursTheEditorWithinOn
 
 TEST_F (ColoursTabInEditor, ASelectorLeftOpenOutlivesItsTab)
 {
-    click (square ("Captions"));
+    clickSquare (square ("Captions"));
     auto* selector = lastSelector();
     ASSERT_NE (selector, nullptr);
 
@@ -327,7 +327,10 @@ TEST_F (ColoursTabInEditor, ASelectorLeftOpenOutlivesItsTab)
 TEST_F (ColoursTabInEditor, PaintedAtItsDefaultSize)
 {
     tab->setTopLeftPosition (0, 0);
-    const auto image = paintAndSave (*tab, "ColoursTab");
+    const auto image = paintAndSave (*tab, "settings-colours-tab.png");
+    // The end of the tall tab, with the padlock, on its own for a look.
+    Vst2EditorHost::writePng (image.getClippedImage ({ 0, 4161 - 400, 354, 400 }),
+                              Vst2EditorHost::screenshotFile ("settings-colours-tab-end.png"));
     const juce::Colour panel (127, 127, 127);
 
     EXPECT_EQ (image.getPixelAt (18, 18), juce::Colour::fromString (processor->integratedLoudnessOverColour));
@@ -337,28 +340,14 @@ TEST_F (ColoursTabInEditor, PaintedAtItsDefaultSize)
     EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 33, 4161 - 33, 250, 30 }, panel), 50);
 }
 
-TEST_F (ColoursTabInEditor, ThePadlockProtectsTheColoursAndTintsTheColoursTab)
+TEST_F (ColoursTabInEditor, ThePadlockSitsLevelWithTheLastRowAndProtectsTheColours)
 {
-    // Declared before the tabbed component, which lets go of them when it goes.
-    juce::Component viewTab;
-    juce::Viewport viewport;
-    juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
-    viewport.setViewedComponent (tab.get(), false);
-    tabs.addTab ("View", PresetProtectButton::unlockedTabColour(), &viewTab, false);
-    tabs.addTab ("Colours", PresetProtectButton::unlockedTabColour(), &viewport, false);
-    tabs.setSize (380, 600);
-    tabs.setCurrentTabIndex (1);
-
     auto& lock = tab->getLockButton();
     EXPECT_EQ (lock.getBounds(), juce::Rectangle<int> (354 - 27, 4158 - 24, 24, 24));
 
-    lock.triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return processor->lockColoursTab; }));
-    EXPECT_TRUE (static_cast<bool> (settings().lockColoursTab.getValue()));
-    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0xb6d3b622u);
-    EXPECT_EQ (tabs.getTabBackgroundColour (0), PresetProtectButton::unlockedTabColour());
-
-    lock.triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return ! processor->lockColoursTab; }));
-    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0x4cffffffu);
+    // Program-wide: the editor stores it in the processor's settings file.
+    click (lock);
+    EXPECT_TRUE (waitFor ([&] { return processor->lockColoursTab; }));
+    click (lock);
+    EXPECT_TRUE (waitFor ([&] { return ! processor->lockColoursTab; }));
 }

@@ -398,36 +398,35 @@ TEST_F (SurroundTabInEditor, PaintedAtItsDefaultSize)
     t.timerCallback();
     t.resized();
 
-    const auto image = paintAndSave (t, "SurroundTab");
+    const auto image = paintAndSave (t, "settings-surround-tab.png");
 
     EXPECT_EQ (t.getAutomaticToggle().getBounds(), juce::Rectangle<int> (3, 3, 348, 24));
     EXPECT_EQ (t.getShowIdleChannelsToggle().getBounds(), juce::Rectangle<int> (3, 273, 324, 24));
     EXPECT_EQ (t.getTable().getBounds(), juce::Rectangle<int> (3, 33, 348, 237));
     // The rows are drawn: channel numbers and the bars of the sounding channels.
     EXPECT_GT (ComponentImages::pixelsDifferingFrom (image, { 3, 33, 348, 150 }, juce::Colours::lightgrey), 1000);
+
+    // Set by hand with idle channels and a solo: every row's controls, the solo in its "on" colour.
+    setAutomatic (false);
+    settings().showIdleChannels = true;
+    ASSERT_TRUE (waitFor ([&] { return t.getNumRows() == 64 && soloButton (1) != nullptr; }));
+    clickSolo (1);
+    const auto manual = paintAndSave (t, "settings-surround-tab-manual.png");
+    const auto solo = t.getLocalArea (soloButton (1), soloButton (1)->getLocalBounds()).getCentre();
+    const auto soloColour = manual.getPixelAt (solo.x + 8, solo.y);
+    EXPECT_GT (soloColour.getRed(), 150) << soloColour.toString();
+    EXPECT_LT (soloColour.getBlue(), 100) << soloColour.toString();
+    t.clearSolo (true);
 }
 
-TEST_F (SurroundTabInEditor, ThePadlockProtectsTheSurroundSettingsAndTintsTheSurroundTab)
+TEST_F (SurroundTabInEditor, ThePadlockSitsAtTheBottomRightAndProtectsTheSurroundSettings)
 {
     auto& t = build (300);
-    juce::Component coloursTab;
-    juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
-    tabs.addTab ("Colours", PresetProtectButton::unlockedTabColour(), &coloursTab, false);
-    tabs.addTab ("Surround", PresetProtectButton::unlockedTabColour(), &t, false);
-    tabs.setSize (380, 330);
-    tabs.setCurrentTabIndex (1);
-    t.setSize (354, 300);
-
     auto& lock = t.getLockButton();
     EXPECT_EQ (lock.getBounds(), juce::Rectangle<int> (354 - 27, 273, 24, 24));
 
-    lock.triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return processor->lockSurroundTab; }));
-    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0xb6d3b622u);
-    EXPECT_EQ (tabs.getTabBackgroundColour (0), PresetProtectButton::unlockedTabColour());
-
-    lock.triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return ! processor->lockSurroundTab; }));
-    EXPECT_EQ (tabs.getTabBackgroundColour (1).getARGB(), 0x4cffffffu);
-    tabs.clearTabs();
+    click (lock);
+    EXPECT_TRUE (waitFor ([&] { return processor->lockSurroundTab; }));
+    click (lock);
+    EXPECT_TRUE (waitFor ([&] { return ! processor->lockSurroundTab; }));
 }

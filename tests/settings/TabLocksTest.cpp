@@ -1,4 +1,6 @@
+#include "settings/ColoursTab.h"
 #include "settings/MiscTab.h"
+#include "settings/SurroundTab.h"
 #include "settings/SyncTab.h"
 #include "settings/ViewTab.h"
 #include "tests/settings/SettingsTabTestSupport.h"
@@ -10,27 +12,37 @@ namespace
 using namespace Settings;
 using namespace SettingsTabTest;
 
-/** The three tabs in a tab container as the settings panel holds them, each in a viewport. */
+/** The lockable tabs in a tab container as the settings panel holds them: each in a viewport,
+    but for the Surround tab. */
 struct TabsWithLocks
 {
     explicit TabsWithLocks (LinkedSettings& s)
         : view (s.values, s.tooltip, s.helpLabels),
+          colours (s.values, nullptr, s.tooltip, s.helpLabels),
+          surround (*s.processor, s.values, s.tooltip, s.helpLabels),
           sync (s.values, s.tooltip, s.helpLabels),
           misc (s.values, s.tooltip, s.helpLabels)
     {
-        for (auto* content : std::initializer_list<juce::Component*> { &view, &sync, &misc })
+        const auto addInViewport = [this] (juce::Component& content, const char* name)
         {
             auto* viewport = new juce::Viewport();
-            viewport->setViewedComponent (content, false);
-            tabs.addTab (content == &view ? ViewTab::tabName : (content == &sync ? SyncTab::tabName : MiscTab::tabName),
-                         PresetProtectButton::unlockedTabColour(), viewport, true);
-        }
+            viewport->setViewedComponent (&content, false);
+            tabs.addTab (name, PresetProtectButton::unlockedTabColour(), viewport, true);
+        };
+
+        addInViewport (view, ViewTab::tabName);
+        addInViewport (colours, ColoursTab::tabName);
+        tabs.addTab (SurroundTab::tabName, PresetProtectButton::unlockedTabColour(), &surround, false);
+        addInViewport (sync, SyncTab::tabName);
+        addInViewport (misc, MiscTab::tabName);
     }
 
     ~TabsWithLocks() { tabs.clearTabs(); }
 
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     ViewTab view;
+    ColoursTab colours;
+    SurroundTab surround;
     SyncTab sync;
     MiscTab misc;
 };
@@ -40,6 +52,8 @@ TEST (TabLocks, EachPadlockFlipsItsLockAndTintsItsOwnTabAtOnce)
 {
     LinkedSettings settings;
     settings.values.lockViewTab = false;
+    settings.values.lockColoursTab = false;
+    settings.values.lockSurroundTab = false;
     settings.values.lockSyncTab = false;
     settings.values.lockMiscTab = false;
     deliver();
@@ -52,6 +66,8 @@ TEST (TabLocks, EachPadlockFlipsItsLockAndTintsItsOwnTabAtOnce)
         juce::Value& setting;
     } cases[] = {
         { "View", t.view.lockButton, settings.values.lockViewTab },
+        { "Colours", t.colours.getLockButton(), settings.values.lockColoursTab },
+        { "Surround", t.surround.getLockButton(), settings.values.lockSurroundTab },
         { "Sync", t.sync.lockButton, settings.values.lockSyncTab },
         { "Misc", t.misc.lockButton, settings.values.lockMiscTab },
     };
