@@ -84,7 +84,6 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
                    && content.getFileNameBanner().isVisible();
         }));
         ASSERT_TRUE (waitForTruePeakMeter (*processor));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // a few more editor ticks
 
         ASSERT_TRUE (processor->offlineResultShown.load());
         EXPECT_EQ (content.getReportChooserStart(), file.withFileExtension ("csv"));
@@ -96,9 +95,12 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
         EXPECT_EQ (processor->settingsFile.getValue ("lastReportLocation"),
                    report.getParentDirectory().getFullPathName());
 
-        ASSERT_TRUE (pumpUntil ([&] { return report.existsAsFile() && processor->reportProgress.load() == 0.0; }));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        EXPECT_FALSE (content.getReportWriterDialog().isVisible());
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+            return report.existsAsFile() && processor->reportProgress.load() == 0.0
+                   && ! content.getReportWriterDialog().isVisible();
+        }));
         EXPECT_FALSE (content.getMessageDialog().isVisible());
 
         const auto lines = reportLines (report);
@@ -130,8 +132,7 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
 
     // A reset ends the file's result: the next report starts where the last one went.
     processor->triggerReset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_FALSE (content.getFileNameBanner().isVisible());
+    ASSERT_TRUE (pumpUntil ([&] { return ! content.getFileNameBanner().isVisible(); }));
     EXPECT_EQ (content.getReportChooserStart(), folder.file ("reports"));
 
     // "Show this confirmation" switched off in the dialog is the program-wide setting: the next
@@ -140,8 +141,7 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
     ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == OfflineAnalysisDialog::State::confirming; }));
     dialog.getPanel().confirmationOverlay.showConfirmationToggle.triggerClick();
     dialog.getPanel().confirmationOverlay.cancelButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_FALSE (processor->showOfflineAnalysisConfirmation);
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor->showOfflineAnalysisConfirmation; }));
     EXPECT_FALSE (dialog.isVisible());
 
     content.analyseFile (folder.file ("stereo mix.wav"));
@@ -202,7 +202,7 @@ TEST (EditorReport, AFileChangesNothingUntilItsAnalysisStartsAndUndoReturnsTheGa
     ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::confirming; }));
     expectNothingChanged();
     dialog.getPanel().confirmationOverlay.cancelButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::hidden; }));
     expectNothingChanged();
 
     // A dropped file that cannot be read.

@@ -60,7 +60,7 @@ struct DialogRig
 void click (juce::Button& button)
 {
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    deliverPostedMessages();
 }
 
 /** Files with the extension ".gate": opening a reader waits until the gate opens (as JUCE's MP3
@@ -209,8 +209,7 @@ TEST (OfflineAnalysisDialog, FromRegistrationToConfirmationToProgressAsTheUserSe
     EXPECT_TRUE (rig.processor->offlineAnalysisRunning.load() || rig.processor->offlineResultShown.load());
 
     // The panel moves into the corner and becomes a pill with the progress bar.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
-    EXPECT_EQ (rig.panel().getBounds(), juce::Rectangle<int> (10, 10, 645, 46));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.panel().getBounds() == juce::Rectangle<int> (10, 10, 645, 46); }));
 
     rig.processor->offlineAnalysisProgress.store (0.5); // as the running analysis would
     juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
@@ -307,7 +306,6 @@ TEST (OfflineAnalysisDialog, TheFileCheckRunsOffTheMessageThreadWhileTheSpinnerT
 
     // The message thread runs on while the reader is being opened.
     ASSERT_TRUE (pumpUntil ([] { return GateFormat::entered().load(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (rig.dialog->getState(), State::registering);
     EXPECT_TRUE (rig.panel().registerAudioFormatsOverlay.isVisible());
     EXPECT_TRUE (rig.panel().registerAudioFormatsOverlay.spinner.isVisible());
@@ -415,8 +413,9 @@ TEST (OfflineAnalysisDialog, RegistrationRunsOnceForFilesDroppedWhileItRunsAndCa
         click (rig.panel().registerAudioFormatsOverlay.cancelButton);
         EXPECT_EQ (rig.dialog->getState(), State::hidden);
 
-        ASSERT_TRUE (pumpUntil ([&] { return rig.processor->areAudioFormatsRegistered(); }));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        // The overlay's thread ends after the registration and the check; its result is dropped.
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.panel().registerAudioFormatsOverlay.isCheckRunning(); }));
+        deliverPostedMessages();
         EXPECT_FALSE (rig.processor->isOfflineAnalysisBusy());
         EXPECT_EQ (rig.dialog->getState(), State::hidden);
         EXPECT_EQ (rig.processor->getLoudnessHistoryData().getNumEntries(), entries);

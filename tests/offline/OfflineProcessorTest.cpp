@@ -577,7 +577,8 @@ TEST (OfflineAnalysis, AProcessorTheHostHasNotPreparedYetAnalysesToo)
     processor->prepareToPlay (48000.0, 512);
     ASSERT_TRUE (waitForTruePeakMeter (*processor));
     processor->triggerReset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (
+        pumpUntil ([&] { return processor->getMeasuredSamples() == 0 && ! processor->pauseParameter->get(); }));
     ProcessorTest::runSine (*processor, 1.0, -20.0);
     EXPECT_NEAR (processor->getMomentaryLoudness(), -20.0, 0.1);
 }

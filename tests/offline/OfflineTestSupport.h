@@ -95,6 +95,15 @@ bool pumpUntil (Condition condition, int timeoutMs = 20000)
     return true;
 }
 
+/** Runs the message loop until everything posted before the call has been delivered (a button's
+    triggerClick, say): the queue is first in, first out, so a marker posted now comes after it. */
+inline bool deliverPostedMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    return pumpUntil ([delivered] { return delivered->load(); });
+}
+
 /** Waits for the true-peak meter's filters of the latest configuration (an analysis builds the
     host's again at its end). A processor destroyed while they are being built stops the building
     thread after a second, by force, which slow builds (ThreadSanitizer) can exceed. */
