@@ -65,15 +65,10 @@ void click (juce::Button& button)
 
 /** Files with the extension ".gate": opening a reader waits until the gate opens (as JUCE's MP3
     reader scans a long file for its length), then fails. */
-class GateFormat : public juce::AudioFormat
+class GateFormat : public ReadOnlyTestFormat
 {
 public:
-    GateFormat() : juce::AudioFormat ("Gated test file", ".gate") {}
-
-    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
-    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
+    GateFormat() : ReadOnlyTestFormat ("Gated test file", ".gate") {}
 
     juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails) override
     {
@@ -86,14 +81,6 @@ public:
         if (! deleteStreamIfOpeningFails)
             stream.release();
 
-        return nullptr;
-    }
-
-    using juce::AudioFormat::createWriterFor;
-
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                              const juce::StringPairArray&, int) override
-    {
         return nullptr;
     }
 
