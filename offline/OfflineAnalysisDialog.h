@@ -106,6 +106,8 @@ public:
         ~RegisterAudioFormatsOverlay() override;
 
         void start (const juce::File& file);
+        /** The registration or the check is still going on (its result not handed over yet). */
+        bool isCheckRunning() const { return isThreadRunning() || isTimerRunning(); }
 
         void resized() override;
         void buttonClicked (juce::Button* button) override;

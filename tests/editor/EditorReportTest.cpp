@@ -127,7 +127,7 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
 
     // A reset ends the file's result: the next report starts where the last one went.
     processor->triggerReset();
-    EXPECT_TRUE (pumpUntil ([&] { return ! content.getFileNameBanner().isVisible(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! content.getFileNameBanner().isVisible(); }));
     EXPECT_EQ (content.getReportChooserStart(), folder.file ("reports"));
 
     // "Show this confirmation" switched off in the dialog is the program-wide setting: the next
@@ -136,8 +136,7 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
     ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == OfflineAnalysisDialog::State::confirming; }));
     dialog.getPanel().confirmationOverlay.showConfirmationToggle.triggerClick();
     dialog.getPanel().confirmationOverlay.cancelButton.triggerClick();
-    ASSERT_TRUE (MessageLoop::flush());
-    EXPECT_FALSE (processor->showOfflineAnalysisConfirmation);
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor->showOfflineAnalysisConfirmation; }));
     EXPECT_FALSE (dialog.isVisible());
 
     content.analyseFile (folder.file ("stereo mix.wav"));
@@ -198,7 +197,7 @@ TEST (EditorReport, AFileChangesNothingUntilItsAnalysisStartsAndUndoReturnsTheGa
     ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::confirming; }));
     expectNothingChanged();
     dialog.getPanel().confirmationOverlay.cancelButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getState() == State::hidden; }));
     expectNothingChanged();
 
     // A dropped file that cannot be read.

@@ -66,15 +66,10 @@ void click (juce::Button& button)
 
 /** Files with the extension ".gate": opening a reader waits until the gate opens (as JUCE's MP3
     reader scans a long file for its length), then fails. */
-class GateFormat : public juce::AudioFormat
+class GateFormat : public ReadOnlyTestFormat
 {
 public:
-    GateFormat() : juce::AudioFormat ("Gated test file", ".gate") {}
-
-    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
-    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
+    GateFormat() : ReadOnlyTestFormat ("Gated test file", ".gate") {}
 
     juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails) override
     {
@@ -87,14 +82,6 @@ public:
         if (! deleteStreamIfOpeningFails)
             stream.release();
 
-        return nullptr;
-    }
-
-    using juce::AudioFormat::createWriterFor;
-
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                              const juce::StringPairArray&, int) override
-    {
         return nullptr;
     }
 
@@ -210,8 +197,7 @@ TEST (OfflineAnalysisDialog, FromRegistrationToConfirmationToProgressAsTheUserSe
     EXPECT_TRUE (rig.processor->offlineAnalysisRunning.load() || rig.processor->offlineResultShown.load());
 
     // The panel moves into the corner and becomes a pill with the progress bar.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
-    EXPECT_EQ (rig.panel().getBounds(), juce::Rectangle<int> (10, 10, 645, 46));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.panel().getBounds() == juce::Rectangle<int> (10, 10, 645, 46); }));
 
     rig.processor->offlineAnalysisProgress.store (0.5); // as the running analysis would
     juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
@@ -308,7 +294,6 @@ TEST (OfflineAnalysisDialog, TheFileCheckRunsOffTheMessageThreadWhileTheSpinnerT
 
     // The message thread runs on while the reader is being opened.
     ASSERT_TRUE (pumpUntil ([] { return GateFormat::entered().load(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (rig.dialog->getState(), State::registering);
     EXPECT_TRUE (rig.panel().registerAudioFormatsOverlay.isVisible());
     EXPECT_TRUE (rig.panel().registerAudioFormatsOverlay.spinner.isVisible());
@@ -416,8 +401,9 @@ TEST (OfflineAnalysisDialog, RegistrationRunsOnceForFilesDroppedWhileItRunsAndCa
         click (rig.panel().registerAudioFormatsOverlay.cancelButton);
         EXPECT_EQ (rig.dialog->getState(), State::hidden);
 
-        ASSERT_TRUE (pumpUntil ([&] { return rig.processor->areAudioFormatsRegistered(); }));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        // The overlay's thread ends after the registration and the check; its result is dropped.
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.panel().registerAudioFormatsOverlay.isCheckRunning(); }));
+        MessageLoop::flush();
         EXPECT_FALSE (rig.processor->isOfflineAnalysisBusy());
         EXPECT_EQ (rig.dialog->getState(), State::hidden);
         EXPECT_EQ (rig.processor->getLoudnessHistoryData().getNumEntries(), entries);

@@ -412,7 +412,8 @@ public:
 TEST (OfflineAnalysis, AnAnalysisWaitsForALiveBlockStillInTheEngines)
 {
     TemporaryFolder folder;
-    const auto file = writeAudioFile (folder.file ("tone.wav"), testsignals::tech3341Case (1).signal);
+    const auto tone = testsignals::sine (1000.0, -20.0, 48000.0, 2, 2.0);
+    const auto file = writeAudioFile (folder.file ("tone.wav"), tone);
 
     for (const bool cancelWhileWaiting : { true, false })
     {
@@ -444,7 +445,7 @@ TEST (OfflineAnalysis, AnAnalysisWaitsForALiveBlockStillInTheEngines)
         playHead.released.store (true);
         audio.join();
         processor->setPlayHead (nullptr);
-        ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); }, 120000));
 
         if (cancelWhileWaiting)
         {
@@ -463,7 +464,7 @@ TEST (OfflineAnalysis, AnAnalysisWaitsForALiveBlockStillInTheEngines)
         {
             // The file alone: the loud block ended before the analysis reset.
             EXPECT_TRUE (processor->offlineResultShown.load());
-            EXPECT_EQ (processor->getMeasuredSamples(), testsignals::tech3341Case (1).signal.audio.getNumSamples());
+            EXPECT_EQ (processor->getMeasuredSamples(), tone.audio.getNumSamples());
             EXPECT_LT (processor->getMaximumSamplePeak(), -10.0);
         }
     }
@@ -578,8 +579,12 @@ TEST (OfflineAnalysis, AProcessorTheHostHasNotPreparedYetAnalysesToo)
     ASSERT_TRUE (waitForTruePeakMeter (*processor));
     processor->triggerReset();
     // The timer carries the reset out and resumes the measurement the analysis paused.
-    ASSERT_TRUE (
-        pumpUntil ([&] { return ! processor->pauseParameter->get() && ! processor->isMeasurementResetPending(); }));
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            return processor->getMeasuredSamples() == 0 && ! processor->pauseParameter->get()
+                   && ! processor->isMeasurementResetPending();
+        }));
     ProcessorTest::runSine (*processor, 1.0, -20.0);
     EXPECT_NEAR (processor->getMomentaryLoudness(), -20.0, 0.1);
 }

@@ -128,18 +128,33 @@ inline testsignals::Signal decode (TessaroAudioProcessor& processor, const juce:
 }
 
 //==============================================================================
-/** Files with the extension ".slow": the text "seconds failAtBlock sleepMs" describes a stereo
-    48 kHz 1 kHz sine at -20 dBFS of that length whose reader sleeps sleepMs per read and fails the
-    read of block failAtBlock (-1: never). Counts the reads running at once over all readers. */
-class SlowFormat : public juce::AudioFormat
+/** What JUCE asks of every format, for the test formats that only read. */
+class ReadOnlyTestFormat : public juce::AudioFormat
 {
 public:
-    SlowFormat() : juce::AudioFormat ("Slow test file", ".slow") {}
+    using juce::AudioFormat::AudioFormat;
 
     juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
     juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
     bool canDoStereo() override { return true; }
-    bool canDoMono() override { return false; }
+    bool canDoMono() override { return true; }
+
+    using juce::AudioFormat::createWriterFor;
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+};
+
+/** Files with the extension ".slow": the text "seconds failAtBlock sleepMs" describes a stereo
+    48 kHz 1 kHz sine at -20 dBFS of that length whose reader sleeps sleepMs per read and fails the
+    read of block failAtBlock (-1: never). Counts the reads running at once over all readers. */
+class SlowFormat : public ReadOnlyTestFormat
+{
+public:
+    SlowFormat() : ReadOnlyTestFormat ("Slow test file", ".slow") {}
 
     juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails) override
     {
@@ -154,14 +169,6 @@ public:
         }
 
         return new Reader (stream.release(), words[0].getDoubleValue(), words[1].getIntValue(), words[2].getIntValue());
-    }
-
-    using juce::AudioFormat::createWriterFor;
-
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                              const juce::StringPairArray&, int) override
-    {
-        return nullptr;
     }
 
     static juce::File write (const juce::File& file, double seconds, int failAtBlock, int sleepMs)
