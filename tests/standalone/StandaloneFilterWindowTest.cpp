@@ -85,8 +85,8 @@ TEST_F (StandaloneFilterWindowTest, FirstStartIsCentredAroundTheEditorAndTheMute
     EXPECT_EQ (strip.getPixelAt (2, 2).withAlpha (1.0f), juce::Colour (0xffffc800));
     EXPECT_EQ (strip.getPixelAt (2, 29).withAlpha (1.0f), juce::Colour (0xffb8860b));
 
-    ASSERT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 96000; }));
-    pumpUntil ([] { return false; }, 300); // lets the meters follow
+    // Half a second more audio than the meters need, so the views have followed it.
+    ASSERT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 120000; }));
     saveScreenshot (*window, "standalone-window");
 }
 
@@ -111,10 +111,12 @@ TEST_F (StandaloneFilterWindowTest, ResizingTheWindowResizesTheEditorAndTheWindo
     const int frame = frameHeight();
     window->setSize (window->getWidth() + 125, window->getHeight() + 45);
 
-    ASSERT_TRUE (pumpUntil ([this] { return meter().editorWidth == 1200 && meter().editorHeight == 500; }));
-    pumpUntil ([] { return false; }, 200); // the editor's own timer has its say
-    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 30, 1200, 500));
-    EXPECT_EQ (content().getHeight(), 530);
+    ASSERT_TRUE (pumpUntil (
+        [this]
+        {
+        return meter().editorWidth == 1200 && meter().editorHeight == 500
+               && editor().getBounds() == juce::Rectangle<int> (0, 30, 1200, 500) && content().getHeight() == 530;
+    }));
     EXPECT_EQ (frameHeight(), frame);
 }
 
@@ -177,9 +179,13 @@ TEST_F (StandaloneFilterWindowTest, TheAudioSettingsOpenOnceFromTheEditorsReques
     EXPECT_EQ (audioWindow->getWidth(), 500);
     EXPECT_EQ (audioWindow->getHeight(), 450);
 
-    // A second request, by key this time, only brings the same window to the front.
+    // Closed, Ctrl+"," in the main window opens it again; a second press only brings it to the front.
+    audioWindow->closeButtonPressed();
+    ASSERT_EQ (holder->audioSettingsWindow, nullptr);
     pressKey (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0));
-    pumpUntil ([] { return false; }, 200);
+    ASSERT_NE (holder->audioSettingsWindow, nullptr);
+    audioWindow = holder->audioSettingsWindow.get();
+    pressKey (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (holder->audioSettingsWindow.get(), audioWindow);
 
     int audioSettingsWindows = 0;
