@@ -102,12 +102,14 @@ TEST_F (SettingsContentTest, TheListGroupsUserAndFactoryPresetsUnderHeadings)
 
 TEST_F (SettingsContentTest, TheMinusButtonShowsOnlyForADeletablePreset)
 {
+    // A read-only preset comes from its file, so a reload by the processor's timer keeps it so.
     processor->savePreset ("Mix");
-    processor->savePreset ("Fixed");
-    const int fixed = processor->requestedPresetIndex;
-    processor->userPresets[fixed]->setAttribute ("readOnly", 1);
-    const int mix = fixed == 0 ? 1 : 0;
+    PresetTest::writePresetFile (home.getUserPresetFolder().getChildFile ("Fixed.xml"), "Fixed",
+                                 { { "readOnly", "1" } });
+    processor->buildFactoryPresets();
+    const int fixed = 0, mix = 1; // sorted by name
     ASSERT_EQ (processor->getPresetName (mix), "Mix");
+    ASSERT_EQ (processor->getPresetName (fixed), "Fixed");
     const int factory = processor->getNumPresets() - 1;
     values.currentPresetIndex = -1;
     processor->requestedPresetIndex = -1;
