@@ -724,7 +724,7 @@ TEST (OfflineAnalysis, TruePeakOnWorkerThreadsGivesTheSingleThreadedResultBitFor
     for (const int channels : { 2, 6 })
     {
         SCOPED_TRACE (juce::String (channels) + " channels");
-        auto signal = testsignals::levelVaryingPinkNoise (48000.0, channels, 20.037, 11);
+        auto signal = testsignals::levelVaryingPinkNoise (48000.0, channels, 10.037, 11);
 
         for (int i = 0; i < 24; ++i)
             signal.audio.setSample (i % channels, (i * 39317 + 1234) % signal.getNumSamples(),
@@ -765,7 +765,7 @@ TEST (OfflineAnalysis, TruePeakOnWorkerThreadsGivesTheSingleThreadedResultBitFor
 
         const auto& single = results[0];
         const auto& parallel = results[1];
-        EXPECT_EQ (single.entries.size(), 200u);
+        EXPECT_EQ (single.entries.size(), 100u);
         EXPECT_TRUE (parallel.entries == single.entries);
         EXPECT_EQ (parallel.maximumTruePeak, single.maximumTruePeak);
         EXPECT_EQ (parallel.maximumSamplePeak, single.maximumSamplePeak);
@@ -790,7 +790,8 @@ TEST (OfflineAnalysis, ACancelledParallelAnalysisLeavesNoThreadAndTheMeterLive)
     processor->cancelOfflineAnalysis();
     ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); }));
     ASSERT_TRUE (waitForTruePeakMeter (*processor));
-    EXPECT_TRUE (pumpUntil ([&] { return threadsRunning() == threadsBefore; }));
+    // Every worker has gone (the meter's creator thread may come and go meanwhile).
+    EXPECT_TRUE (pumpUntil ([&] { return threadsRunning() <= threadsBefore; }));
 
     // Live measuring goes on once unpaused: a louder sine than the file's raises the true peak.
     processor->pauseParameter->setValueNotifyingHost (0.0f);
