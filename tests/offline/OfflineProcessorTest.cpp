@@ -76,10 +76,16 @@ juce::File patchWavHeader (const juce::File& wav, int offsetInFmt, juce::uint32 
     return wav;
 }
 
-/** Threads of this process right now. */
+/** Threads of this process right now, but for JUCE's timer thread, which starts with the first
+    timer and lives as long as the process. */
 int threadsRunning()
 {
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    int count = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        count += task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer" ? 0 : 1;
+
+    return count;
 }
 
 /** Every value of a history entry as bits, so that equal means bit for bit (padding left out). */
