@@ -316,6 +316,20 @@ struct OversamplerAlone : Contender
 };
 
 //==============================================================================
+/** Runs every contender `runs` times, one after another in each turn, keeping each one's best. */
+void runInTurns (const BenchSignal& signal, const std::vector<Contender*>& contenders, int runs)
+{
+    for (int r = 0; r < runs; ++r)
+    {
+        for (auto* c : contenders)
+        {
+            c->startRun();
+            c->best = BenchTiming::best (c->best, BenchTiming::measure ([&] { c->run (signal); }));
+            c->finishRun();
+        }
+    }
+}
+
 double audioPerCpuSecond (const BenchSignal& signal, const Contender& c)
 {
     return signal.getSeconds() / c.best.cpuSeconds;
@@ -414,15 +428,7 @@ int main (int argc, char** argv)
     const std::vector<Contender*> contenders { &oursOff, &eburOff,    &eburOffRead, &oursOn,
                                                &eburOn,  &eburOnRead, &oversampler, &oursLoudnessOnly };
 
-    for (int r = 0; r < runs; ++r)
-    {
-        for (auto* c : contenders)
-        {
-            c->startRun();
-            c->best = BenchTiming::best (c->best, BenchTiming::measure ([&] { c->run (signal); }));
-            c->finishRun();
-        }
-    }
+    runInTurns (signal, contenders, runs);
 
     printTimings (signal, contenders);
 
@@ -445,15 +451,7 @@ int main (int argc, char** argv)
                           false, surroundChannels);
     const std::vector<Contender*> surroundContenders { &oursSurround, &eburSurround };
 
-    for (int r = 0; r < runs; ++r)
-    {
-        for (auto* c : surroundContenders)
-        {
-            c->startRun();
-            c->best = BenchTiming::best (c->best, BenchTiming::measure ([&] { c->run (surround); }));
-            c->finishRun();
-        }
-    }
+    runInTurns (surround, surroundContenders, runs);
 
     printTimings (surround, surroundContenders);
     std::printf ("%-66s %7.2fx   (no target)\n", "5.1 true peak off: our speed / libebur128's (fed only)",

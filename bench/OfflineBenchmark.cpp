@@ -105,10 +105,13 @@ Result best (const Result& a, const Result& b)
     return a.wall == 0.0 || (b.wall > 0.0 && b.wall < a.wall) ? b : a;
 }
 
-/** The offline analysis, started as the dialog starts it, timed from the start to the end of its
-    thread (the 3-block start delay included). */
-Result runAnalysis (const juce::File& file, bool truePeak)
+/** The offline analysis, started as the dialog starts it, timed from the start until its thread
+    has ended. With oneThread, its true peak is measured on the analysis thread alone,
+    as on a machine with one core. */
+Result runAnalysis (const juce::File& file, bool truePeak, bool oneThread = false)
 {
+    ParallelTruePeakMeter::limitWorkers (oneThread ? 0 : -1);
+
     std::unique_ptr<TessaroAudioProcessor> processor (
         static_cast<TessaroAudioProcessor*> (createOrvelonProcessor (2, juce::AudioChannelSet::stereo())));
     processor->prepareToPlay (sampleRate, 512);
@@ -124,6 +127,7 @@ Result runAnalysis (const juce::File& file, bool truePeak)
     while (processor->isOfflineAnalysisBusy())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
+    ParallelTruePeakMeter::limitWorkers (-1);
     return { cpuSeconds (RUSAGE_SELF) - cpuStart, now() - start, processor->getIntegratedLoudness (false),
              processor->getMaximumTruePeak (false) };
 }
@@ -299,14 +303,14 @@ bool benchmark (int numChannels, int minutes, int runs)
         }
     }
 
-    std::printf ("true-peak threads of the analysis: %d (one per channel, at most one per core)\n",
-                 ParallelTruePeakMeter::workersFor (numChannels));
+    std::printf ("true-peak threads of the analysis: %d (one per core)\n", ParallelTruePeakMeter::workersFor (numChannels));
 
-    Result oursOn, oursOff, libOn, libOff, ffmpeg, readerAlone;
+    Result oursOn, oursOnOneThread, oursOff, libOn, libOff, ffmpeg, readerAlone;
 
     for (int run = 0; run < runs; ++run)
     {
         oursOn = best (oursOn, runAnalysis (file, true));
+        oursOnOneThread = best (oursOnOneThread, runAnalysis (file, true, true));
         oursOff = best (oursOff, runAnalysis (file, false));
         libOn = best (libOn, runLibebur128 (file, true));
         libOff = best (libOff, runLibebur128 (file, false));
@@ -317,6 +321,7 @@ bool benchmark (int numChannels, int minutes, int runs)
     file.deleteFile();
 
     printRow ("offline analysis, true peak on (4x)", oursOn, audioSeconds);
+    printRow ("  the same on one thread", oursOnOneThread, audioSeconds);
     printRow ("offline analysis, true peak off", oursOff, audioSeconds);
     printRow ("libebur128 from JUCE's reader, true peak on", libOn, audioSeconds);
     printRow ("libebur128 from JUCE's reader, true peak off", libOff, audioSeconds);
@@ -338,7 +343,8 @@ bool benchmark (int numChannels, int minutes, int runs)
         const double target = truePeakOnTarget (numChannels);
         std::printf ("  true peak on:  %.2fx ffmpeg's wall-clock speed   target >= %.1fx   %s\n", ratio, target,
                      ratio >= target ? "met" : "MISSED");
-        std::printf ("  (true peak on: %.2fx ffmpeg's CPU time, no target)\n", ffmpeg.cpu / oursOn.cpu);
+        std::printf ("  (true peak on: %.2fx ffmpeg's CPU time; %.2fx faster than on one thread; no targets)\n",
+                     ffmpeg.cpu / oursOn.cpu, oursOnOneThread.wall / oursOn.wall);
         met = ratio >= target;
     }
 

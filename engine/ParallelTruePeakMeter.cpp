@@ -111,22 +111,17 @@ ParallelTruePeakMeter::ParallelTruePeakMeter (TruePeakMeter& meterToFeed, int ch
     catch (const std::system_error&)
     {
         // No thread to spare: the owner's thread measures everything, as the meter alone would.
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            stopping = true;
-        }
-
-        blockSubmitted.notify_all();
-
-        for (auto& worker : workers)
-            if (worker->thread.joinable())
-                worker->thread.join();
-
+        stopWorkers();
         workers.clear();
     }
 }
 
 ParallelTruePeakMeter::~ParallelTruePeakMeter()
+{
+    stopWorkers();
+}
+
+void ParallelTruePeakMeter::stopWorkers() noexcept
 {
     {
         const std::lock_guard<std::mutex> guard (lock);

@@ -100,6 +100,8 @@ private:
         std::thread thread;
     };
 
+    /** Tells every worker to stop and joins it. */
+    void stopWorkers() noexcept;
     void work (Worker& worker);
     void oversample (Worker& worker, const Slot& slot) noexcept;
 

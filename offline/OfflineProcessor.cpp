@@ -1,5 +1,6 @@
 #include "offline/OfflineProcessor.h"
 
+#include "engine/ParallelTruePeakMeter.h"
 #include "processor/AutomaticChannelWeights.h"
 #include "processor/TessaroAudioProcessor.h"
 
@@ -333,38 +334,98 @@ OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& rea
     filePosition = {};
     history.setPositionInfo (&filePosition);
 
-    juce::AudioBuffer<float> buffer (channels, blockLength);
     const juce::int64 length = reader.lengthInSamples;
     const float gain = processor.getGainAtReset();
-    const bool measureTruePeak = processor.measureTruePeak.load();
+
+    // Fills the block from `position` on and applies the gain; false when the file cannot be read.
+    const auto readBlock = [&reader, gain] (juce::AudioBuffer<float>& block, juce::int64 position)
+    {
+        if (! reader.read (&block, 0, block.getNumSamples(), position, true, true))
+            return false;
+
+        if (gain != 1.0f)
+            block.applyGain (gain);
+
+        return true;
+    };
+
+    const auto blockLengthAt = [length, blockLength] (juce::int64 position)
+    { return static_cast<int> (juce::jmin (static_cast<juce::int64> (blockLength), length - position)); };
+
+    // Counts a measured block that ends at `position`.
+    const auto measured = [this, &history, length, rate] (int numSamples, juce::int64 position)
+    {
+        const auto total = processor.measuredSamples.fetch_add (numSamples) + numSamples;
+        history.setMeasurementDuration (static_cast<float> (static_cast<double> (total) / rate));
+        processor.offlineAnalysisProgress.store (static_cast<double> (position) / static_cast<double> (length));
+    };
 
     // Every sample is measured: the whole 100 ms blocks and then the rest, all alike.
+    if (! processor.measureTruePeak.load())
+    {
+        juce::AudioBuffer<float> buffer (channels, blockLength);
+
+        for (juce::int64 position = 0; position < length;)
+        {
+            if (threadShouldExit())
+                return Ending::cancelled;
+
+            const int numSamples = blockLengthAt (position);
+            buffer.setSize (channels, numSamples, false, false, true);
+
+            if (! readBlock (buffer, position))
+                return Ending::readFailed;
+
+            filePosition.timeInSeconds = static_cast<double> (position + numSamples) / rate;
+            loudness.process (buffer);
+            position += numSamples;
+            measured (numSamples, position);
+        }
+
+        return Ending::finished;
+    }
+
+    // With true peak, its oversampling runs on worker threads, a piece of the block each, while this
+    // thread reads the next blocks and runs the loudness engine; the meter still measures every
+    // block here, in order, so the result is the same as on one thread. The workers are joined
+    // when `parallel` goes, before the analysis ends in any way.
+    ParallelTruePeakMeter parallel (truePeak, channels, blockLength, exponent, ParallelTruePeakMeter::workersFor (channels));
+    juce::int64 readPosition = 0;
+    bool readFailed = false;
+
     for (juce::int64 position = 0; position < length;)
     {
         if (threadShouldExit())
             return Ending::cancelled;
 
-        const int numSamples =
-            static_cast<int> (juce::jmin (static_cast<juce::int64> (blockLength), length - position));
-        buffer.setSize (channels, numSamples, false, false, true);
+        // A read error stops the reading; the blocks before it are measured, as on one thread.
+        while (! readFailed && readPosition < length)
+        {
+            const int numSamples = blockLengthAt (readPosition);
+            auto* block = parallel.blockToFill (numSamples);
 
-        if (! reader.read (&buffer, 0, numSamples, position, true, true))
+            if (block == nullptr)
+                break;
+
+            readFailed = ! readBlock (*block, readPosition);
+
+            if (readFailed)
+                break;
+
+            parallel.submit();
+            readPosition += numSamples;
+        }
+
+        if (! parallel.hasSubmittedBlock())
             return Ending::readFailed;
 
-        if (gain != 1.0f)
-            buffer.applyGain (gain);
-
+        const auto& block = parallel.oldestBlock();
+        const int numSamples = block.getNumSamples();
         filePosition.timeInSeconds = static_cast<double> (position + numSamples) / rate;
-        loudness.process (buffer);
-
-        if (measureTruePeak)
-            truePeak.process (buffer);
-
-        const auto measured = processor.measuredSamples.fetch_add (numSamples) + numSamples;
-        history.setMeasurementDuration (static_cast<float> (static_cast<double> (measured) / rate));
-
+        loudness.process (block);
+        parallel.measureOldest();
         position += numSamples;
-        processor.offlineAnalysisProgress.store (static_cast<double> (position) / static_cast<double> (length));
+        measured (numSamples, position);
     }
 
     return Ending::finished;

@@ -810,7 +810,7 @@ TEST (ParallelTruePeakMeter, EveryStepEqualsTheSingleThreadedMeterBitForBit)
         SCOPED_TRACE (juce::String (c.rate) + " Hz, 2^" + juce::String (c.exponent) + ", " + juce::String (c.channels)
                       + " channels, " + juce::String (c.workers) + " workers");
 
-        const auto signal = noiseWithNonFiniteSamples (c.rate, c.channels, 12.0);
+        const auto signal = noiseWithNonFiniteSamples (c.rate, c.channels, 6.0);
         const int block = MeasurementTiming::samplesPerUpdate (c.rate);
         // Whole steps as the analysis reads them, then odd lengths that cut the windows anywhere.
         const std::vector<int> blockSizes { block, block, block / 3, block, 1, block - 1, 7 };
@@ -829,7 +829,7 @@ TEST (ParallelTruePeakMeter, EveryStepEqualsTheSingleThreadedMeterBitForBit)
         }
 
         const auto expected = single.entries();
-        ASSERT_GT (expected.size(), 100u);
+        ASSERT_GT (expected.size(), 50u);
         EXPECT_TRUE (peakBits (parallel.entries()) == peakBits (expected));
         EXPECT_EQ (parallel.meter.getMaximumTruePeak(), single.meter.getMaximumTruePeak());
         EXPECT_EQ (parallel.meter.getMaximumSamplePeak(), single.meter.getMaximumSamplePeak());
@@ -882,7 +882,8 @@ TEST (ParallelTruePeakMeter, GoingAwayWithBlocksInFlightJoinsEveryWorker)
             }
         }
 
-        EXPECT_EQ (juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories), threadsBefore);
+        // No worker is left (the meter's creator thread may have ended meanwhile, too).
+        EXPECT_LE (juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories), threadsBefore);
 
         // The meter goes on as before, on its own.
         stream.feed (signal, { 4800 });

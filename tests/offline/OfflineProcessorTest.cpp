@@ -1,5 +1,6 @@
 #include "offline/OfflineTestSupport.h"
 
+#include "engine/ParallelTruePeakMeter.h"
 #include "offline/OfflineProcessor.h"
 #include "support/Ebur128Peer.h"
 
@@ -7,7 +8,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace OfflineTest;
 using testsignals::Signal;
@@ -71,6 +74,34 @@ juce::File patchWavHeader (const juce::File& wav, int offsetInFmt, juce::uint32 
 
     wav.replaceWithData (data.getData(), data.getSize());
     return wav;
+}
+
+/** Threads of this process right now, but for JUCE's timer thread, which starts with the first
+    timer and lives as long as the process. */
+int threadsRunning()
+{
+    int count = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        count += task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer" ? 0 : 1;
+
+    return count;
+}
+
+/** Every value of a history entry as bits, so that equal means bit for bit (padding left out). */
+std::vector<juce::uint64> entryBits (const LoudnessHistoryData::Entry& entry)
+{
+    const auto bitsOf = [] (auto value)
+    {
+        juce::uint64 bits = 0;
+        std::memcpy (&bits, &value, sizeof (value));
+        return bits;
+    };
+
+    return { bitsOf (entry.hostPosition.timeInSeconds), bitsOf (entry.measurementTime), bitsOf (entry.momentaryLoudness),
+             bitsOf (entry.shortTermLoudness),          bitsOf (entry.integratedLoudness), bitsOf (entry.loudnessRangeStart),
+             bitsOf (entry.loudnessRangeEnd),           bitsOf (entry.samplePeak),        bitsOf (entry.truePeak),
+             bitsOf (entry.maximumTruePeak),            bitsOf (entry.psr) };
 }
 
 juce::File truncated (const juce::File& file, double keptFraction)
@@ -719,4 +750,91 @@ TEST (OfflineAnalysis, HostReconfigurationDuringAnAnalysisWaitsForItsEndAndThenT
     EXPECT_EQ (processor->getMomentaryLoudness(), reference->getMomentaryLoudness());
     EXPECT_EQ (processor->getMaximumTruePeak (false), reference->getMaximumTruePeak (false));
     EXPECT_EQ (processor->getMeasuredSamples(), reference->getMeasuredSamples());
+}
+
+TEST (OfflineAnalysis, TruePeakOnWorkerThreadsGivesTheSingleThreadedResultBitForBit)
+{
+    ASSERT_GT (ParallelTruePeakMeter::workersFor (2), 1) << "needs a machine with two cores or more";
+
+    TemporaryFolder folder;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+
+    // Stereo and 5.1 with a short last block, NaN and infinite samples in 32-bit float files.
+    for (const int channels : { 2, 6 })
+    {
+        SCOPED_TRACE (juce::String (channels) + " channels");
+        auto signal = testsignals::levelVaryingPinkNoise (48000.0, channels, 10.037, 11);
+
+        for (int i = 0; i < 24; ++i)
+            signal.audio.setSample (i % channels, (i * 39317 + 1234) % signal.getNumSamples(),
+                                    i % 3 == 0 ? nan : (i % 3 == 1 ? infinity : -infinity));
+
+        const auto file = writeAudioFile (folder.file ("nonfinite.wav"), signal, 32);
+
+        struct Result
+        {
+            std::vector<std::vector<juce::uint64>> entries;
+            double maximumTruePeak;
+            double maximumSamplePeak;
+            float integrated;
+            juce::int64 measured;
+        };
+
+        std::vector<Result> results;
+
+        for (const int workers : { 0, -1 })
+        {
+            ParallelTruePeakMeter::limitWorkers (workers);
+            auto processor = makeAnalysingProcessor();
+            ASSERT_TRUE (processor->measureTruePeak.load());
+            ASSERT_TRUE (analyse (*processor, file));
+            ASSERT_TRUE (processor->offlineResultShown.load());
+
+            Result result { {}, processor->getMaximumTruePeak (false), processor->getMaximumSamplePeak(),
+                            processor->getIntegratedLoudness (false), processor->getMeasuredSamples() };
+            const auto& history = processor->getLoudnessHistoryData();
+
+            for (size_t i = 0; i < history.getNumEntries(); ++i)
+                result.entries.push_back (entryBits (history.getEntry (i)));
+
+            results.push_back (std::move (result));
+        }
+
+        ParallelTruePeakMeter::limitWorkers (-1);
+
+        const auto& single = results[0];
+        const auto& parallel = results[1];
+        EXPECT_EQ (single.entries.size(), 100u);
+        EXPECT_TRUE (parallel.entries == single.entries);
+        EXPECT_EQ (parallel.maximumTruePeak, single.maximumTruePeak);
+        EXPECT_EQ (parallel.maximumSamplePeak, single.maximumSamplePeak);
+        EXPECT_EQ (parallel.integrated, single.integrated);
+        EXPECT_EQ (parallel.measured, signal.getNumSamples());
+        EXPECT_LT (single.maximumTruePeak, 6.0); // no infinite sample won
+    }
+}
+
+TEST (OfflineAnalysis, ACancelledParallelAnalysisLeavesNoThreadAndTheMeterLive)
+{
+    TemporaryFolder folder;
+    auto processor = makeAnalysingProcessor();
+    addSlowFormat (*processor);
+    ASSERT_TRUE (processor->measureTruePeak.load());
+    const auto threadsBefore = threadsRunning();
+
+    ASSERT_TRUE (processor->startOfflineAnalysis (SlowFormat::write (folder.file ("long.slow"), 60.0, -1, 2)));
+    ASSERT_TRUE (pumpUntil ([&] { return processor->offlineAnalysisProgress.load() > 0.05; }));
+    EXPECT_GT (threadsRunning(), threadsBefore + 1); // the analysis and its true-peak workers
+
+    processor->cancelOfflineAnalysis();
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor->isOfflineAnalysisBusy(); }));
+    ASSERT_TRUE (waitForTruePeakMeter (*processor));
+    // Every worker has gone (the meter's creator thread may come and go meanwhile).
+    EXPECT_TRUE (pumpUntil ([&] { return threadsRunning() <= threadsBefore; }));
+
+    // Live measuring goes on once unpaused: a louder sine than the file's raises the true peak.
+    processor->pauseParameter->setValueNotifyingHost (0.0f);
+    ProcessorTest::runSine (*processor, 1.0, -10.0);
+    EXPECT_NEAR (processor->getMaximumTruePeak (false), -10.0, 0.6);
 }
