@@ -391,7 +391,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     addAndMakeVisible (*settingsPanel);
     settingsPanel->setCollapsedPosition (-settingsPanel->getCollapsibleWidth(), GuiContainerLayout::settingsPanelTop);
 
-    if (static_cast<bool> (settings.showFloatingSettingsWindow.getValue()))
+    if (settingsPanel->isFloating())
     {
         settingsPanel->setExpanded (true);
         settingsPanel->setVisible (false);

@@ -190,8 +190,7 @@ void GuiContainer::applyReactions (unsigned reactions)
     if ((reactions & Changes::slideListViewer) != 0)
         slideListViewer();
 
-    if ((reactions & Changes::dockedSettingsPanel) != 0 && settingsPanel != nullptr
-        && ! static_cast<bool> (settings.showFloatingSettingsWindow.getValue()))
+    if ((reactions & Changes::dockedSettingsPanel) != 0 && settingsPanel != nullptr && ! settingsPanel->isFloating())
         updateLayout();
 }
 

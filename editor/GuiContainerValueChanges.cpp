@@ -56,6 +56,10 @@ unsigned reactionsTo (const juce::String& name)
     if (name == "showFloatingSettingsWindow")
         return dockedSettingsPanel | hostDisplay;
 
+    // The program's own switch is program-wide, not part of the host state.
+    if (name == "showFloatingSettingsWindowInStandalone")
+        return dockedSettingsPanel;
+
     if (name == "showListViewer")
         return slideListViewer;
 
@@ -63,7 +67,7 @@ unsigned reactionsTo (const juce::String& name)
         return repaint | hostDisplay;
 
     if (name == "interfaceSizeInPercent" || name == "presetListChanged" || name == "openAudioSettings"
-        || name == "showFloatingSettingsWindowInStandalone" || name == "showCantSaveDialog"
+        || name == "showCantSaveDialog"
         || name.startsWith ("listViewer"))
         return none;
 

@@ -136,7 +136,9 @@ SettingsPanel::SettingsPanel (TessaroAudioProcessor& p, juce::Component& ownerCo
       tooltip (tooltipToUse),
       helpLabels (labels),
       settings (p, &ownerComponent, settingsValues, tooltipToUse, labels),
-      showFloatingWindow (settingsValues.showFloatingSettingsWindow),
+      // The program keeps its own switch, so a loaded state never floats or docks its panel.
+      showFloatingWindow (p.isStandaloneBuild() ? settingsValues.showFloatingSettingsWindowInStandalone
+                                                : settingsValues.showFloatingSettingsWindow),
       floatingWindowState (values.floatingSettingsWindowState != nullptr ? values.floatingSettingsWindowState
                                                                          : &ownWindowState)
 {

@@ -85,10 +85,13 @@ public:
     bool hitTest (int x, int y) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
-    /** showFloatingSettingsWindow: true floats the content, false docks the drawer, collapsed. */
+    /** The floating switch: true floats the content, false docks the drawer, collapsed. */
     void valueChanged (juce::Value& value) override;
 
     static juce::Colour panelColour() noexcept { return juce::Colour (127, 127, 127); }
+
+    /** Whether the settings float in their own window (the program's own switch in the program). */
+    bool isFloating() const { return static_cast<bool> (showFloatingWindow.getValue()); }
 
 private:
     DetachButton detachButton;

@@ -320,3 +320,30 @@ TEST_F (FloatingSettingsTest, ClosingTheEditorKeepsTheWindowForTheNextOneWhereIt
     probe.restoreWindowStateFromString (savedState);
     EXPECT_EQ (window->getBounds(), probe.getBounds());
 }
+
+TEST_F (FloatingSettingsTest, TheProgramFloatsItsSettingsByItsOwnSwitchAndIgnoresTheStates)
+{
+    processor = ProcessorTest::makeProcessor (ProcessorTest::standalone);
+    processor->timerCallback();
+    auto& c = open();
+    auto& panel = c.getSettingsPanel();
+
+    processor->showFloatingSettingsWindow = true; // as a loaded state file sets it
+    settle();
+    EXPECT_EQ (panel.getFloatingWindow(), nullptr);
+    EXPECT_TRUE (panel.isVisible());
+
+    panel.getDetachButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getFloatingWindow() != nullptr && ! panel.isVisible(); }));
+    settle();
+    EXPECT_TRUE (processor->showFloatingSettingsWindowInStandalone);
+
+    processor->showFloatingSettingsWindow = false; // a state that would dock it in a plug-in
+    settle();
+    EXPECT_NE (panel.getFloatingWindow(), nullptr);
+
+    processor->showFloatingSettingsWindowInStandalone = false;
+    settle();
+    EXPECT_EQ (panel.getFloatingWindow(), nullptr);
+    EXPECT_TRUE (panel.isVisible());
+}
