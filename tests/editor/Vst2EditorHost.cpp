@@ -156,4 +156,13 @@ void writePng (const juce::Image& image, const juce::File& file)
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat().writeImageToStream (image, stream);
 }
+void EditorFixture::closePlugin()
+{
+    editor.reset();
+
+    if (host != nullptr && host->isLoaded())
+        stopPlugin (*host);
+
+    host.reset();
+}
 } // namespace Vst2EditorHost

@@ -5,8 +5,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 /** The host's side of a plug-in's editor in the host-level tests: the plug-in started as a host
@@ -64,6 +67,31 @@ std::string openPrivateDisplayForInput (XvfbDisplay*& display);
 /** A point or an area of the editor content in the window's pixels, for a content scale. */
 juce::Point<int> toWindow (juce::Point<int> contentPoint, float scale);
 juce::Rectangle<int> toWindow (juce::Rectangle<int> contentArea, float scale);
+
+/** The base of the input tests: a plug-in in the test host with its editor on the private
+    display, and the editor content's places in the window's pixels. */
+class EditorFixture : public ::testing::Test
+{
+protected:
+    /** Closes the editor, then stops the plug-in, as a host does. */
+    void closePlugin();
+
+    juce::Point<int> toWindow (juce::Point<int> contentPoint) const
+    {
+        return Vst2EditorHost::toWindow (contentPoint, scale);
+    }
+
+    juce::Rectangle<int> toWindow (juce::Rectangle<int> contentArea) const
+    {
+        return Vst2EditorHost::toWindow (contentArea, scale);
+    }
+
+    XvfbDisplay* display = nullptr;
+    std::unique_ptr<Vst2TestHost> host;
+    std::unique_ptr<EditorWindow> editor;
+    /** Window pixels per content pixel. */
+    float scale = 1.0f;
+};
 
 /** Number of pixels whose colour differs between the two images within the area. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);

@@ -134,7 +134,7 @@ bool hostToldAbout (const std::vector<Vst2TestHost::Call>& calls, int index)
 }
 } // namespace
 
-class Vst2EditorInput : public ::testing::Test
+class Vst2EditorInput : public EditorFixture
 {
 protected:
     void SetUp() override
@@ -171,25 +171,7 @@ protected:
         ASSERT_TRUE (waitUntilSteady()) << "the editor did not settle";
     }
 
-    void TearDown() override
-    {
-        editor.reset();
-
-        if (host != nullptr && host->isLoaded())
-            stopPlugin (*host);
-
-        host.reset();
-    }
-
-    juce::Point<int> toWindow (juce::Point<int> contentPoint) const
-    {
-        return Vst2EditorHost::toWindow (contentPoint, scale);
-    }
-
-    juce::Rectangle<int> toWindow (juce::Rectangle<int> contentArea) const
-    {
-        return Vst2EditorHost::toWindow (contentArea, scale);
-    }
+    void TearDown() override { closePlugin(); }
 
     void pointerTo (juce::Point<int> contentPoint)
     {
@@ -260,11 +242,7 @@ protected:
         writePng (image, screenshotFile (juce::String ("Orvelon-input-") + name + ".png"));
     }
 
-    XvfbDisplay* display = nullptr;
-    std::unique_ptr<Vst2TestHost> host;
-    std::unique_ptr<EditorWindow> editor;
     GuiContainerLayout::Result layout;
-    float scale = 1.0f;
     juce::Rectangle<int> fader;
     int faderZeroY = 0;
     int faderTravel = 1;

@@ -31,7 +31,7 @@ bool near (juce::Colour a, juce::Colour b)
            && std::abs (a.getBlue() - b.getBlue()) <= 3;
 }
 
-class Vst2SettingsPanel : public ::testing::Test
+class Vst2SettingsPanel : public EditorFixture
 {
 protected:
     void SetUp() override
@@ -79,26 +79,6 @@ protected:
         editor->idleFor (500ms);
     }
 
-    void closePlugin()
-    {
-        editor.reset();
-
-        if (host != nullptr && host->isLoaded())
-            stopPlugin (*host);
-
-        host.reset();
-    }
-
-    juce::Point<int> toWindow (juce::Point<int> contentPoint) const
-    {
-        return Vst2EditorHost::toWindow (contentPoint, scale);
-    }
-
-    juce::Rectangle<int> toWindow (juce::Rectangle<int> contentArea) const
-    {
-        return Vst2EditorHost::toWindow (contentArea, scale);
-    }
-
     void click (juce::Point<int> contentPoint)
     {
         const auto p = toWindow (contentPoint);
@@ -140,13 +120,9 @@ protected:
     }
 
     PresetTest::ScopedTemporaryHome home;
-    XvfbDisplay* display = nullptr;
-    std::unique_ptr<Vst2TestHost> host;
-    std::unique_ptr<EditorWindow> editor;
     std::unique_ptr<TessaroAudioProcessor> processor;
     std::unique_ptr<GuiContainer> content;
     GuiContainerLayout::Result layout;
-    float scale = 1.0f;
     juce::Rectangle<int> tab, detachButton, sectionWidthSlider;
 };
 } // namespace
