@@ -15,13 +15,15 @@
     fails) on purpose. */
 namespace OfflineTest
 {
-/** A folder of its own below the temporary folder, deleted with the object. */
+/** A folder of its own below the temporary folder, deleted with the object. Its name is unique
+    across processes: ctest runs tests side by side, and a name that was merely free when asked
+    for can be taken by another process, which then writes into the folder or deletes it. */
 class TemporaryFolder
 {
 public:
     TemporaryFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("orvelon-offline-test", "", false))
+                      .getChildFile ("orvelon-offline-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

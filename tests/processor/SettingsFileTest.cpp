@@ -418,7 +418,7 @@ TEST (SettingsFileSecondProcess, SavesItsKeysWhenStartedByTheTwoProcessTest)
 TEST (SettingsFile, TwoProcessesSavingAtOnceKeepEveryKey)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvelon-settings-two-processes", "", false);
+                            .getChildFile ("orvelon-settings-two-processes-" + juce::Uuid().toString());
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Orvelon settings.xml");
 

@@ -15,7 +15,7 @@ struct ScratchFolder
     ScratchFolder()
     {
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("orvelon-recorder", "", false);
+                     .getChildFile ("orvelon-recorder-" + juce::Uuid().toString());
         folder.createDirectory();
     }
 
