@@ -148,6 +148,7 @@ TEST (ColoursTabRows, ThePsrRowsFollowTheListsOfTheStateTheTabIsBuiltFrom)
         int colours, textColours, expectedPairs;
     };
 
+    openDisplayBeforeJuceConnects();
     TooltipWithComponents tooltip (nullptr);
     juce::OwnedArray<juce::Label> labels;
 

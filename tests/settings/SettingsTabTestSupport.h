@@ -7,6 +7,7 @@
 #include "editor/TooltipWithComponents.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "tests/editor/SyntheticMouse.h"
+#include "tests/editor/XvfbDisplay.h"
 #include "tests/editor/Vst2EditorHost.h"
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
@@ -181,12 +182,20 @@ inline juce::MouseEvent mouseUpEvent (juce::Component& c, bool moved)
     return SyntheticMouse::event (c, position, moved ? position.translated (-8.0f, 0.0f) : position);
 }
 
+/** Opens the test display before anything makes JUCE connect to X. The help tooltip creates
+    JUCE's desktop, which connects once and for good: created with no display up, it leaves every
+    later test of the process that opens a real window without a screen. */
+inline void openDisplayBeforeJuceConnects()
+{
+    XvfbDisplay::shared();
+}
+
 /** A tab built in a test from the bundle of a real editor content, with the help machinery the
     tab registers its help texts with. */
 class EditorTabFixture : public ::testing::Test
 {
 protected:
-    explicit EditorTabFixture (const ProcessorTest::Build& build) : editor (build) {}
+    explicit EditorTabFixture (const ProcessorTest::Build& build) : editor ((openDisplayBeforeJuceConnects(), build)) {}
 
     SettingsValues& settings() { return editor.values(); }
 
