@@ -37,6 +37,43 @@ void setChunk (Vst2TestHost& host, const juce::MemoryBlock& chunk)
     host.dispatch (setChunkOpcode, 0, static_cast<std::intptr_t> (chunk.getSize()),
                    const_cast<void*> (chunk.getData()));
 }
+
+constexpr int updateDisplayCallback = 42; // audioMasterUpdateDisplay
+
+bool waitForCall (const Vst2TestHost& host, size_t since, int opcode)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+    for (;;)
+    {
+        for (const auto& call : host.getCallsSince (since))
+            if (call.opcode == opcode)
+                return true;
+
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+/** Sets the chunk and, when its floating-window state differs from the instance's, waits for the
+    display refresh that the instance then asks for from its message thread. JUCE's wrapper sends
+    it by a message of an object that effClose destroys on the host's thread after its lock on the
+    message thread has ended: a host that closes while the message is delivered races it. */
+bool setChunkAndAwaitItsRefresh (Vst2TestHost& host, const juce::MemoryBlock& chunk)
+{
+    const auto windowStateOf = [] (const juce::MemoryBlock& block)
+    {
+        const auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+        return state != nullptr ? state->getStringAttribute ("floatingSettingsWindowState") : juce::String();
+    };
+
+    const bool refreshes = windowStateOf (getChunk (host)) != windowStateOf (chunk);
+    const auto since = host.getNumCalls();
+    setChunk (host, chunk);
+    return ! refreshes || waitForCall (host, since, updateDisplayCallback);
+}
 } // namespace
 
 TEST (Vst2HostState, TheChunkAPlugInGivesRestoresEverySettingInAFreshInstance)
@@ -51,7 +88,7 @@ TEST (Vst2HostState, TheChunkAPlugInGivesRestoresEverySettingInAFreshInstance)
     ASSERT_TRUE (first.isLoaded()) << first.getError();
     first.dispatch (openOpcode);
     EXPECT_NE (getChunk (first), chunk);
-    setChunk (first, chunk);
+    EXPECT_TRUE (setChunkAndAwaitItsRefresh (first, chunk));
     const auto saved = getChunk (first);
     EXPECT_EQ (saved, chunk);
 
@@ -59,7 +96,7 @@ TEST (Vst2HostState, TheChunkAPlugInGivesRestoresEverySettingInAFreshInstance)
     Vst2TestHost second (ORVELON_PLUGIN_2CH);
     ASSERT_TRUE (second.isLoaded()) << second.getError();
     second.dispatch (openOpcode);
-    setChunk (second, saved);
+    EXPECT_TRUE (setChunkAndAwaitItsRefresh (second, saved));
     EXPECT_EQ (getChunk (second), chunk);
 
     first.close();
@@ -97,8 +134,7 @@ TEST (Vst2HostState, AChunkWithAnotherRootOrRandomBytesChangesNothing)
 //==============================================================================
 namespace
 {
-constexpr int automateCallback = 0;        // audioMasterAutomate
-constexpr int updateDisplayCallback = 42; // audioMasterUpdateDisplay
+constexpr int automateCallback = 0; // audioMasterAutomate
 constexpr int pauseIndex = 1;
 
 juce::MemoryBlock chunkWith (const char* attribute, const juce::var& value)
@@ -108,23 +144,6 @@ juce::MemoryBlock chunkWith (const char* attribute, const juce::var& value)
     juce::MemoryBlock chunk;
     juce::AudioProcessor::copyXmlToBinary (state, chunk);
     return chunk;
-}
-
-bool waitForCall (const Vst2TestHost& host, size_t since, int opcode)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-    for (;;)
-    {
-        for (const auto& call : host.getCallsSince (since))
-            if (call.opcode == opcode)
-                return true;
-
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
 }
 } // namespace
 
