@@ -56,7 +56,7 @@ GuiContainer::GuiContainer (TessaroAudioProcessor& p)
 {
     // Caches and setting mirrors from the processor.
     cachedOfflineAnalysisRunning = processor.offlineAnalysisRunning.load();
-    cachedNumberOfInputChannels = processor.getTotalNumInputChannels();
+    cachedNumberOfInputChannels = processor.getInputChannelCount();
     cachedResetIndicator = processor.getResetIndicatorTicks() != 0;
 
     if (processor.resetParameter != nullptr)

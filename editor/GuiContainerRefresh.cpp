@@ -66,9 +66,9 @@ void GuiContainer::timerCallback()
         moveSettingsPanelTo (GuiContainerLayout::settingsPanelTop);
     }
 
-    if (processor.getTotalNumInputChannels() != cachedNumberOfInputChannels)
+    if (processor.getInputChannelCount() != cachedNumberOfInputChannels)
     {
-        cachedNumberOfInputChannels = processor.getTotalNumInputChannels();
+        cachedNumberOfInputChannels = processor.getInputChannelCount();
         updateLayout();
     }
 

@@ -1,6 +1,7 @@
 #include "processor/TessaroAudioProcessor.h"
 #include "editor/TessaroAudioProcessorEditor.h"
 
+#include "processor/AutomaticChannelWeights.h"
 #include "processor/ProcessorFactory.h"
 #include "processor/StateAttributes.h"
 
@@ -17,6 +18,10 @@ juce::int64 wholeRate (double rate) noexcept
 TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings)
     : juce::AudioProcessor (busesFor (buildSettings)), build (buildSettings)
 {
+    // From here on only the host's calls read JUCE's bus layout; nothing else runs yet.
+    inputBus = readInputBus();
+    newestInputBus.put (std::make_unique<InputBus> (inputBus));
+
     psrColours = StateAttributes::defaultPsrColours();
     psrTextColours = StateAttributes::defaultPsrTextColours();
 
@@ -45,9 +50,12 @@ TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings
 
     // The engine's own defaults weigh channels by position (1, 1, 1, 1.41, 1.41, 0), which only
     // fits layouts that happen to put the surrounds fourth and fifth; the build's default layout
-    // is known now, so the engine starts with the weights of its channel types (or the manual
-    // weights, when the start-up preset says so).
-    applyChannelWeightsInForce();
+    // is known now, so the engines start with the weights of its channel types (or the manual
+    // weights, when the start-up preset says so) and its channel count.
+    takeAutomaticChannelLists();
+    publishEngineSettings();
+    followHostConfiguration();
+    takeEngineConfiguration();
 
     if (sendMeasurementsAsAutomationData && ! pauseParameter->get())
     {
@@ -86,11 +94,53 @@ const juce::String TessaroAudioProcessor::getName() const
 
 void TessaroAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Stored before hostHasPrepared: a set-up that sees the flag sees these values.
     sampleRate.store (newSampleRate);
     blockSize.store (static_cast<double> (maximumExpectedSamplesPerBlock));
+    preparedNumChannels.store (getTotalNumInputChannels());
     hostHasPrepared.store (true);
 
+    followInputBus();
+}
+
+void TessaroAudioProcessor::processorLayoutsChanged()
+{
+    // prepareToPlay re-prepares only for a new channel count; a new layout with the same count
+    // (5.1 to 6.0, say) changes the weights all the same.
+    followInputBus();
+}
+
+TessaroAudioProcessor::InputBus TessaroAudioProcessor::readInputBus() const
+{
+    InputBus bus;
+    bus.numChannels = getTotalNumInputChannels();
+
+    const auto layout = getChannelLayoutOfBus (true, 0);
+    bus.hasLayout = layout != juce::AudioChannelSet();
+
+    for (const auto type : layout.getChannelTypes())
+    {
+        bus.automaticNames.add (juce::AudioChannelSet::getChannelTypeName (type));
+        bus.automaticWeights.push_back (AutomaticChannelWeights::weightFor (type));
+    }
+
+    return bus;
+}
+
+void TessaroAudioProcessor::followInputBus()
+{
+    // Hosts call from any thread: the call reads JUCE's bus (its own), hands it over and leaves
+    // every setting to the message thread.
+    const bool onMessageThread = HostStateHandOver::canTouchSettingsHere();
+
+    if (onMessageThread)
+        publishEngineSettings();
+
+    newestInputBus.put (std::make_unique<InputBus> (readInputBus()));
     followHostConfiguration();
+
+    if (onMessageThread)
+        takeEngineConfiguration();
 }
 
 void TessaroAudioProcessor::followHostConfiguration() noexcept
@@ -106,7 +156,7 @@ void TessaroAudioProcessor::followHostConfiguration() noexcept
         if (! analysisOwnsEngines)
         {
             hostReconfigurationPending.store (false);
-            prepareEnginesForHost (EngineSetup::whenTheStreamChanged);
+            prepareEnginesForHost (EngineSetup::whatChanged);
         }
 
         engineSetupBusy.store (false);
@@ -119,12 +169,31 @@ void TessaroAudioProcessor::followHostConfiguration() noexcept
 
 void TessaroAudioProcessor::prepareEnginesForHost (EngineSetup setup)
 {
+    bool busChanged = false;
+
+    if (auto bus = newestInputBus.take())
+    {
+        // An empty layout keeps the lists of the last one.
+        if (! bus->hasLayout)
+        {
+            bus->automaticNames = setupInputBus.automaticNames;
+            bus->automaticWeights = setupInputBus.automaticWeights;
+        }
+
+        busChanged = bus->numChannels != setupInputBus.numChannels || bus->automaticNames != setupInputBus.automaticNames
+                     || bus->automaticWeights != setupInputBus.automaticWeights;
+        setupInputBus = std::move (*bus);
+    }
+
+    if (auto manual = newestManualWeights.take())
+        setupManualWeights = std::move (*manual);
+
     // A processor the host has not prepared yet gets the engines' own start configuration,
     // rather than the placeholder rate and block size of a million.
     const bool prepared = hostHasPrepared.load();
     const double rate = prepared ? sampleRate.load() : 44100.0;
     const int block = prepared ? static_cast<int> (blockSize.load()) : 512;
-    const int numChannels = getTotalNumInputChannels();
+    const int numChannels = prepared ? preparedNumChannels.load() : setupInputBus.numChannels;
 
     // Hosts call prepareToPlay again for every resume; only a real change of the stream
     // re-prepares.
@@ -132,45 +201,45 @@ void TessaroAudioProcessor::prepareEnginesForHost (EngineSetup setup)
                                || wholeRate (rate) != wholeRate (lastPreparedSampleRate)
                                || numChannels != lastPreparedNumChannels || block != lastPreparedBlockSize;
 
-    if (! streamChanged && setup == EngineSetup::whenTheStreamChanged)
-        return;
-
     if (streamChanged)
     {
-        if (prepared)
-        {
-            lastPreparedSampleRate = rate;
-            lastPreparedNumChannels = numChannels;
-            lastPreparedBlockSize = block;
-        }
-
+        lastPreparedSampleRate = rate;
+        lastPreparedNumChannels = numChannels;
+        lastPreparedBlockSize = block;
         loudnessMeasurement.prepare (numChannels, block, rate);
     }
 
-    if (setNamesAndWeightsAutomatically)
-        updateAutomaticChannelLists();
+    const auto& weights =
+        weighChannelsAutomatically.load() ? setupInputBus.automaticWeights : setupManualWeights;
 
-    loudnessMeasurement.setChannelWeights (channelWeightsInForce());
-
-    if (automaticOversampling)
-        oversamplingExponent =
-            TruePeakMeter::oversamplingExponentFor (rate, TruePeakMeter::automaticOversamplingMaximumError);
-
-    if (streamChanged || oversamplingExponent != lastOversamplingExponent)
+    if (streamChanged || weights != setupWeights)
     {
-        lastOversamplingExponent = oversamplingExponent;
-        truePeakMeter.prepare (oversamplingExponent, numChannels, block, rate);
+        setupWeights = weights;
+        loudnessMeasurement.setChannelWeights (weights);
+    }
+
+    const int automaticExponent =
+        TruePeakMeter::oversamplingExponentFor (rate, TruePeakMeter::automaticOversamplingMaximumError);
+    const int requestedExponent = oversamplingForEngines.load();
+    const int exponent = requestedExponent < 0 ? automaticExponent : requestedExponent;
+    const bool exponentChanged = exponent != setupOversamplingExponent;
+
+    if (streamChanged || exponentChanged)
+    {
+        setupOversamplingExponent = exponent;
+        truePeakMeter.prepare (exponent, numChannels, block, rate);
         maxTruePeakError.store (truePeakMeter.maxTruePeakError(), std::memory_order_relaxed);
     }
+
+    if (busChanged || streamChanged || exponentChanged)
+        newestEngineConfiguration.put (
+            std::make_unique<EngineConfiguration> (EngineConfiguration { setupInputBus, automaticExponent }));
 }
 
-bool TessaroAudioProcessor::enginesTakeHostChanges() noexcept
+int TessaroAudioProcessor::automaticOversamplingExponent() const noexcept
 {
-    if (! offlineAnalysisRunning.load())
-        return true;
-
-    hostReconfigurationPending.store (true);
-    return false;
+    const double rate = hostHasPrepared.load() ? sampleRate.load() : 44100.0;
+    return TruePeakMeter::oversamplingExponentFor (rate, TruePeakMeter::automaticOversamplingMaximumError);
 }
 
 void TessaroAudioProcessor::releaseResources()
@@ -237,14 +306,6 @@ bool TessaroAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     const auto& input = layouts.getMainInputChannelSet();
 
     return input == layouts.getMainOutputChannelSet() && ! input.isDisabled() && input.size() <= build.maximumChannels;
-}
-
-void TessaroAudioProcessor::processorLayoutsChanged()
-{
-    // prepareToPlay re-prepares only for a new channel count; a new layout with the same count
-    // (5.1 to 6.0, say) changes the weights all the same.
-    if (setNamesAndWeightsAutomatically)
-        updateAutomaticChannelNamesAndWeights();
 }
 
 //==============================================================================

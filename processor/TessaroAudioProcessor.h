@@ -6,6 +6,7 @@
 #include "offline/OfflineProcessor.h"
 #include "offline/ReportWriter.h"
 #include "processor/HostStateHandOver.h"
+#include "processor/NewestValue.h"
 #include "processor/PendingParameterNotifications.h"
 #include "processor/PresetStore.h"
 #include "processor/ProgramSettingsFile.h"
@@ -35,9 +36,9 @@
 
     Loudness values are LUFS, peaks dB; -400 (shifted by the same offsets) means no value yet.
 
-    Threads: construction, destruction, prepareToPlay, the timer and the getters run on the
-    message thread; a host may call the state methods on any other thread, and they never wait
-    for the message thread (HostStateHandOver). processBlock runs on the audio thread, where it never
+    Threads: construction, destruction, the timer and the getters run on the message thread; a
+    host may call prepareToPlay, the layout and the state methods on any other thread, and they
+    never wait for the message thread (HostStateHandOver, NewestValue). processBlock runs on the audio thread, where it never
     waits, starts no thread and takes no lock and allocates nothing, with exactly two exceptions:
     the history's short storage lock for each 100 ms peak update (inside the engine), and a
     rebuild of the true-peak oversampler (an allocation) when the host exceeds the block size or
@@ -70,7 +71,9 @@ public:
     /** Prepares the engines when the rate (as an integer), the input channel count or the block
         size changed since the last preparation; a repeat with the same values does nothing.
         While an offline analysis owns the engines the new configuration is only recorded; the
-        analysis's end applies it. Never waits for another thread. [host's thread] */
+        analysis's end applies it. The automatic oversampling exponent and the automatic channel
+        lists reach the settings from the message thread (at once when called there). Never
+        waits for another thread and touches no setting. [any thread] */
     void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
@@ -106,7 +109,9 @@ public:
         the standalone build accepts every layout. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** A new bus layout recomputes the automatic channel names and weights. */
+    /** A new bus layout recomputes the automatic channel names and weights: the engine gets
+        them at once, the settings from the message thread (at once when called there). Touches
+        no setting. [any thread] */
     void processorLayoutsChanged() override;
 
     //==============================================================================
@@ -159,10 +164,18 @@ public:
         adjustment. [message thread] */
     void triggerAdjust();
 
-    /** Fills the automatic channel names and weights from the input bus layout (an empty layout
-        changes nothing) and, while setNamesAndWeightsAutomatically is on, hands the weights to
-        the loudness engine (after an offline analysis, when one owns the engines). [message thread] */
+    /** Fills the automatic channel names and weights from the input bus as the host's calls last
+        gave it (an empty layout changes nothing) and hands the weights in force to the loudness
+        engine (after an offline analysis, when one owns the engines). [message thread] */
     void updateAutomaticChannelNamesAndWeights();
+
+    /** Hands the weights the settings put in force (setNamesAndWeightsAutomatically,
+        manualChannelWeights) to the loudness engine, after an offline analysis when one owns
+        the engines. [message thread] */
+    void handChannelWeightsToEngine();
+
+    /** The input bus's channel count as the host's calls last gave it. [message thread] */
+    int getInputChannelCount() const noexcept { return inputBus.numChannels; }
 
     /** The weights the settings put in force: the automatic ones while channels are named and
         weighted automatically, else the manual ones. [message thread] */
@@ -525,8 +538,9 @@ public:
     void refreshHostDisplay();
 
     /** A measurement reset from the message thread: done at once when no block is being
-        processed, else handed to the next block, which does it before it measures. The engines
-        are never reset while a block measures. [message thread] */
+        processed and no other thread sets the engines up, else handed to the next block, which
+        does it before it measures (or to the tick that finds the audio thread idle). The engines
+        are never reset while a block measures or a host prepares them. [message thread] */
     void requestMeasurementReset() noexcept;
     bool isMeasurementResetPending() const noexcept { return measurementResetRequested.load (std::memory_order_relaxed); }
 
@@ -579,7 +593,8 @@ private:
     // The timer's steps, in the order it takes them.
     void followResetAndPause();
     void followAdjustmentParameters();
-    void followChannelWeightSettings();
+    /** The weighting mode, the manual weights and the oversampling reach the engines. */
+    void followEngineSettings();
     void followSyncGroupParameter();
     void followTargets();
     void followTruePeakSettings();
@@ -670,35 +685,73 @@ private:
 
     void adjustToTarget (CallingThread thread) noexcept;
 
-    /** Hands the loudness engine the weights in force: those of the bus layout while channels are
-        named and weighted automatically, else the manual ones. */
-    void applyChannelWeightsInForce();
-    /** The automatic names and weights from the input bus layout; false (nothing changed) for an
-        empty layout. */
-    bool updateAutomaticChannelLists();
+    /** While channels are named and weighted automatically, the automatic lists are those of the
+        input bus (when the host gave a layout). [message thread] */
+    void takeAutomaticChannelLists();
+
+    // Fields have one owner each. The settings and the values the timer compares with belong to
+    // the message thread; the set-up values below belong to whoever holds engineSetupBusy; the
+    // host's calls touch neither. Values cross by atomics and NewestValue hand-overs:
+    //   host's calls -> set-up: the rate, block size and channel count of prepareToPlay (atomics),
+    //     the input bus (newestInputBus);
+    //   message thread -> set-up: the weighting mode, the manual weights and the oversampling
+    //     asked for (publishEngineSettings);
+    //   set-up -> message thread: the input bus and the automatic oversampling exponent it
+    //     worked with (newestEngineConfiguration, taken by takeEngineConfiguration).
+
+    /** The input bus as a host call saw it. */
+    struct InputBus
+    {
+        int numChannels = 0;
+        /** False for an empty layout, which leaves the automatic lists as they were. */
+        bool hasLayout = false;
+        juce::StringArray automaticNames;
+        std::vector<double> automaticWeights;
+    };
+
+    /** What the engine set-up worked with, for the settings. */
+    struct EngineConfiguration
+    {
+        InputBus inputBus;
+        int automaticOversamplingExponent = 2;
+    };
+
+    /** The bus layout of JUCE's input bus now, with its automatic names and weights. [the
+        thread of the host's call, or construction] */
+    InputBus readInputBus() const;
+    /** Hands the input bus of the host's call to the engine set-up and runs it. On the message
+        thread (or with its lock held) the settings reach the set-up first and its results the
+        settings at once, as single-threaded code expects. [host's call] */
+    void followInputBus();
+    /** Copies the settings the engine set-up needs into its atomics and hand-overs; true when one
+        of them changed. [message thread] */
+    bool publishEngineSettings();
+    /** Writes what the engine set-up last reported into the settings (the newest wins).
+        [message thread] */
+    void takeEngineConfiguration();
+    /** The automatic exponent at the rate the set-up works with. [any thread] */
+    int automaticOversamplingExponent() const noexcept;
 
     // The engines belong to the host or, from its start to its hand-back, to an offline analysis.
     // Host reconfiguration meanwhile is recorded in hostReconfigurationPending and applied by the
     // hand-back, so the analysis never measures with engines the host re-prepared.
 
-    /** True when the engines follow the host now; else records the change for the hand-back. */
-    bool enginesTakeHostChanges() noexcept;
-    /** Applies the host's newest stream configuration to the engines unless an analysis owns
-        them; the thread that finds the set-up taken leaves its change to the one holding it,
+    /** Applies the newest configuration (the host's stream and input bus, the settings' weights
+        and oversampling) to the engines unless an analysis owns them; the thread that finds the
+        set-up taken leaves its change to the one holding it, which looks again after letting go,
         so no caller waits. [any thread but the audio thread] */
     void followHostConfiguration() noexcept;
     enum class EngineSetup
     {
-        /** Everything, but only when the rate, block size or channel count changed (prepareToPlay). */
-        whenTheStreamChanged,
-        /** The weights in force; the stream and the oversampling where they changed. */
+        /** The stream, the weights in force and the oversampling where they changed. */
         whatChanged,
         /** Both engines prepared anew, whatever changed. */
         everything
     };
 
     /** Hands both engines the host's newest rate, block size and channel count, the weights and
-        the oversampling in force, as far as `setup` says. [the holder of engineSetupBusy] */
+        the oversampling in force, as far as `setup` says, and reports what it worked with to the
+        message thread. [the holder of engineSetupBusy] */
     void prepareEnginesForHost (EngineSetup setup);
     /** After the analysis thread has ended: the engines as the host has them now, then live
         measuring again. [message thread] */
@@ -742,7 +795,6 @@ private:
 
     // Values the processor timer compares with to see a change.
     float lastAdjustmentTarget = -16.0f;
-    int lastOversamplingExponent = 0;
     // ... of the program-wide settings: what the settings file held at construction.
     float lastInterfaceSizeInPercent = 100.0f;
     bool lastLockViewTab = false;
@@ -759,10 +811,32 @@ private:
     bool lastShowMousePositionInfo = true;
 
     // Message thread only.
+    std::vector<float> momentaryLoudnessPerChannel;
+    /** The input bus as the engine set-up last reported it. */
+    InputBus inputBus;
+    /** The engine settings last published (publishEngineSettings); -2 = none yet. */
+    int lastOversamplingRequest = -2;
+    std::vector<double> lastPublishedManualWeights;
+
+    // Host's calls -> engine set-up.
+    std::atomic<int> preparedNumChannels { 0 };
+    NewestValue<InputBus> newestInputBus;
+    // Message thread -> engine set-up.
+    std::atomic<bool> weighChannelsAutomatically { true };
+    /** The exponent asked for; -1 = automatic. */
+    std::atomic<int> oversamplingForEngines { -1 };
+    NewestValue<std::vector<double>> newestManualWeights;
+    // Engine set-up -> message thread.
+    NewestValue<EngineConfiguration> newestEngineConfiguration;
+
+    // The holder of engineSetupBusy only: what the engines were last given.
     double lastPreparedSampleRate = 0.0;
     int lastPreparedNumChannels = 0;
     int lastPreparedBlockSize = 0;
-    std::vector<float> momentaryLoudnessPerChannel;
+    InputBus setupInputBus;
+    std::vector<double> setupManualWeights;
+    std::vector<double> setupWeights;
+    int setupOversamplingExponent = -1;
 
     PendingParameterNotifications pendingNotifications;
 

@@ -223,31 +223,76 @@ void TessaroAudioProcessor::updateAdjustmentTarget()
     lastAdjustmentTarget = static_cast<float> (target);
 }
 
-bool TessaroAudioProcessor::updateAutomaticChannelLists()
+void TessaroAudioProcessor::takeAutomaticChannelLists()
 {
-    const auto layout = getChannelLayoutOfBus (true, 0);
+    // The automatic lists of a document describe the layout of the instance that wrote it; this
+    // instance names and weighs the channels of its own layout. Without a layout (no bus) the
+    // lists in force are the best there is.
+    if (! setNamesAndWeightsAutomatically || ! inputBus.hasLayout)
+        return;
 
-    if (layout == juce::AudioChannelSet())
-        return false;
-
-    automaticChannelNames.clear();
-    automaticChannelWeights.clear();
-
-    for (const auto type : layout.getChannelTypes())
-    {
-        automaticChannelNames.add (juce::AudioChannelSet::getChannelTypeName (type));
-        automaticChannelWeights.push_back (AutomaticChannelWeights::weightFor (type));
-    }
-
-    return true;
+    automaticChannelNames = inputBus.automaticNames;
+    automaticChannelWeights = inputBus.automaticWeights;
 }
 
 void TessaroAudioProcessor::updateAutomaticChannelNamesAndWeights()
 {
+    takeAutomaticChannelLists();
+    handChannelWeightsToEngine();
+}
+
+void TessaroAudioProcessor::handChannelWeightsToEngine()
+{
     // Recomputed weights that never reach the engine would leave it weighing channels by
     // position, whatever the layout says.
-    if (updateAutomaticChannelLists() && setNamesAndWeightsAutomatically && enginesTakeHostChanges())
-        loudnessMeasurement.setChannelWeights (automaticChannelWeights);
+    if (publishEngineSettings())
+        followHostConfiguration();
+}
+
+bool TessaroAudioProcessor::publishEngineSettings()
+{
+    bool changed = false;
+
+    if (setNamesAndWeightsAutomatically != weighChannelsAutomatically.load())
+    {
+        weighChannelsAutomatically.store (setNamesAndWeightsAutomatically);
+        changed = true;
+    }
+
+    if (manualChannelWeights != lastPublishedManualWeights)
+    {
+        lastPublishedManualWeights = manualChannelWeights;
+        newestManualWeights.put (std::make_unique<std::vector<double>> (manualChannelWeights));
+        changed = true;
+    }
+
+    const int request = automaticOversampling ? -1 : juce::jlimit (0, 4, oversamplingExponent);
+
+    if (request != lastOversamplingRequest)
+    {
+        lastOversamplingRequest = request;
+        oversamplingForEngines.store (request);
+        changed = true;
+    }
+
+    return changed;
+}
+
+void TessaroAudioProcessor::takeEngineConfiguration()
+{
+    auto configuration = newestEngineConfiguration.take();
+
+    if (configuration == nullptr)
+        return;
+
+    inputBus = std::move (configuration->inputBus);
+    takeAutomaticChannelLists();
+
+    if (automaticOversampling)
+        oversamplingExponent = configuration->automaticOversamplingExponent;
+
+    // The worst-case error may have changed with the rate or the exponent.
+    recomputeTruePeakLimit();
 }
 
 const std::vector<double>& TessaroAudioProcessor::channelWeightsInForce() const noexcept

@@ -559,7 +559,7 @@ void TessaroAudioProcessor::loadStateXml (const juce::XmlElement* state, int pre
     if (! (presetSwitch && lockSurroundTab))
     {
         visitSurroundSettings (*this, reader);
-        applyChannelWeightsInForce();
+        updateAutomaticChannelNamesAndWeights();
     }
 
     if (! (presetSwitch && lockSyncTab))
@@ -602,18 +602,6 @@ void TessaroAudioProcessor::loadHostParameters (const juce::XmlElement& state)
 
     if (std::isfinite (target))
         ParameterGestures::setWithGesture (*adjustmentTargetParameter, static_cast<float> (target));
-}
-
-void TessaroAudioProcessor::applyChannelWeightsInForce()
-{
-    // The automatic lists of a document describe the layout of the instance that wrote it; this
-    // instance weighs the channels of its own layout. Without a layout (no bus) the document's
-    // list is the best there is.
-    if (setNamesAndWeightsAutomatically)
-        updateAutomaticChannelLists();
-
-    if (enginesTakeHostChanges())
-        loudnessMeasurement.setChannelWeights (channelWeightsInForce());
 }
 
 //==============================================================================

@@ -36,6 +36,13 @@ void TessaroAudioProcessor::requestMeasurementReset() noexcept
         return;
 
     measurementResetRequested.store (true);
+
+    // While another thread sets the engines up (a host preparing them on its own thread), the
+    // reset is handed over as it is to a running block: the next block, or the tick that finds
+    // the audio thread idle, carries it out.
+    if (engineSetupBusy.exchange (true))
+        return;
+
     messageThreadResetting.store (true);
 
     // A block that starts from here on sees our flag and leaves the engines alone.
@@ -43,6 +50,11 @@ void TessaroAudioProcessor::requestMeasurementReset() noexcept
         carryOutRequestedReset();
 
     messageThreadResetting.store (false);
+    engineSetupBusy.store (false);
+
+    // A host preparation that came meanwhile left its change to us.
+    if (hostReconfigurationPending.load())
+        followHostConfiguration();
 }
 
 void TessaroAudioProcessor::carryOutRequestedReset() noexcept
@@ -142,12 +154,14 @@ void TessaroAudioProcessor::sendMeasurementsToHost()
 //==============================================================================
 void TessaroAudioProcessor::timerCallback()
 {
-    // The audio thread's parameter changes reach the host from here.
+    // The audio thread's parameter changes reach the host from here, and what the host's calls
+    // changed reaches the settings.
     pendingNotifications.notifyHost (getParameters());
+    takeEngineConfiguration();
 
     followResetAndPause();
     followAdjustmentParameters();
-    followChannelWeightSettings();
+    followEngineSettings();
     followSyncGroupParameter();
     followTargets();
     followTruePeakSettings();
@@ -263,18 +277,30 @@ void TessaroAudioProcessor::followAdjustmentParameters()
         updateGainRatioFromTimer();
 }
 
-void TessaroAudioProcessor::followChannelWeightSettings()
+void TessaroAudioProcessor::followEngineSettings()
 {
-    // Waits while an offline analysis owns the engines; the hand-back applies the weights in force.
-    if (setNamesAndWeightsAutomatically == lastSetNamesAndWeightsAutomatically || ! enginesTakeHostChanges())
-        return;
+    // Switched back to automatic: the lists of the host's layout return.
+    if (setNamesAndWeightsAutomatically != lastSetNamesAndWeightsAutomatically)
+    {
+        lastSetNamesAndWeightsAutomatically = setNamesAndWeightsAutomatically;
+        takeAutomaticChannelLists();
+    }
 
-    lastSetNamesAndWeightsAutomatically = setNamesAndWeightsAutomatically;
+    if (automaticOversampling != lastAutomaticOversampling)
+    {
+        lastAutomaticOversampling = automaticOversampling;
 
-    if (setNamesAndWeightsAutomatically)
-        updateAutomaticChannelNamesAndWeights(); // hands the automatic weights to the engine
-    else
-        loudnessMeasurement.setChannelWeights (manualChannelWeights);
+        // Shown at once; the set-up reports the same exponent for the rate it works with.
+        if (automaticOversampling)
+            oversamplingExponent = automaticOversamplingExponent();
+    }
+
+    // While an offline analysis owns the engines the change waits for the hand-back.
+    if (publishEngineSettings())
+    {
+        followHostConfiguration();
+        takeEngineConfiguration();
+    }
 }
 
 void TessaroAudioProcessor::followSyncGroupParameter()
@@ -356,29 +382,7 @@ void TessaroAudioProcessor::followTargets()
 
 void TessaroAudioProcessor::followTruePeakSettings()
 {
-    if (automaticOversampling != lastAutomaticOversampling)
-    {
-        lastAutomaticOversampling = automaticOversampling;
-
-        if (automaticOversampling)
-            oversamplingExponent = TruePeakMeter::oversamplingExponentFor (
-                sampleRate.load (std::memory_order_relaxed), TruePeakMeter::automaticOversamplingMaximumError);
-    }
-
-    // Waits while an offline analysis owns the engines; the hand-back prepares the meter.
-    if (oversamplingExponent != lastOversamplingExponent && enginesTakeHostChanges())
-    {
-        lastOversamplingExponent = oversamplingExponent;
-
-        // The meter builds the new oversampler on its own thread and restarts its windows when it
-        // installs it, so the audio thread never meets a half-built configuration.
-        truePeakMeter.prepare (oversamplingExponent, getTotalNumInputChannels(), 0,
-                               sampleRate.load (std::memory_order_relaxed));
-        maxTruePeakError.store (truePeakMeter.maxTruePeakError(), std::memory_order_relaxed);
-
-        if (truePeakTolerance > automaticTruePeakTolerance)
-            recomputeTruePeakLimit();
-    }
+    // The oversampling itself follows with the other engine settings (followEngineSettings).
 
     // A configuration that met a running block, or a block that found the meter not ready, left
     // the start of the oversampler's creator thread to us: the audio thread never starts one.

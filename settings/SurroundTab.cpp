@@ -297,7 +297,7 @@ juce::Component* SurroundTab::refreshComponentForCell (int row, int columnId, bo
         // measures with from its next block.
         auto& weights = isAutomatic() ? processor.automaticChannelWeights : processor.manualChannelWeights;
         growTo (weights, row + 1, 1.0);
-        handWeightsToEngine (weights);
+        handWeightsToEngine();
         // Asynchronous, so in manual mode comboBoxChanged writes the item's exact weight back.
         box->setSelectedId (weightItemFor (weights[static_cast<size_t> (row)]), juce::sendNotificationAsync);
         return box;
@@ -386,7 +386,7 @@ void SurroundTab::comboBoxChanged (juce::ComboBox* box)
     auto& weights = processor.manualChannelWeights;
     growTo (weights, row + 1, 1.0);
     weights[static_cast<size_t> (row)] = weightOfItem (box->getSelectedId());
-    handWeightsToEngine (weights);
+    handWeightsToEngine();
 }
 
 void SurroundTab::buttonStateChanged (juce::Button* button)
@@ -481,12 +481,12 @@ void SurroundTab::valueChanged (juce::Value& value)
     }
 }
 
-void SurroundTab::handWeightsToEngine (const std::vector<double>& weights)
+void SurroundTab::handWeightsToEngine()
 {
-    // The table rebuilds its rows when the analysed file brings another channel count: the
-    // instance's weights must not reach the engine in the middle of the file's measurement.
-    if (! processor.offlineAnalysisRunning.load())
-        processor.getLoudnessMeasurement().setChannelWeights (weights);
+    // The processor hands them over together with the host's own changes, and keeps them from an
+    // offline analysis's measurement (the table rebuilds its rows for the file's channel count)
+    // until its end.
+    processor.handChannelWeightsToEngine();
 }
 
 void SurroundTab::timerCallback()

@@ -134,9 +134,10 @@ private:
         the table. */
     int rowOf (const juce::Component& component);
     bool isAutomatic() const { return automaticToggle.getToggleState(); }
-    /** The engine measures with these weights from its next block; not while an offline analysis
-        runs, which measures with the file's weights and restores the instance's at its end. */
-    void handWeightsToEngine (const std::vector<double>& weights);
+    /** The engine measures with the weights of the mode in force from its next block; not while
+        an offline analysis runs, which measures with the file's weights and restores the
+        instance's at its end. */
+    void handWeightsToEngine();
     /** Mutes every row but `row` and switches the other solo buttons off. */
     void solo (int row);
     void setSoloButtonsOff (int exceptRow);
