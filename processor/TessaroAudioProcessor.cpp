@@ -180,7 +180,8 @@ void TessaroAudioProcessor::prepareEnginesForHost (EngineSetup setup)
             bus->automaticWeights = setupInputBus.automaticWeights;
         }
 
-        busChanged = bus->numChannels != setupInputBus.numChannels || bus->automaticNames != setupInputBus.automaticNames
+        busChanged = bus->numChannels != setupInputBus.numChannels
+                     || bus->automaticNames != setupInputBus.automaticNames
                      || bus->automaticWeights != setupInputBus.automaticWeights;
         setupInputBus = std::move (*bus);
     }
@@ -209,8 +210,7 @@ void TessaroAudioProcessor::prepareEnginesForHost (EngineSetup setup)
         loudnessMeasurement.prepare (numChannels, block, rate);
     }
 
-    const auto& weights =
-        weighChannelsAutomatically.load() ? setupInputBus.automaticWeights : setupManualWeights;
+    const auto& weights = weighChannelsAutomatically.load() ? setupInputBus.automaticWeights : setupManualWeights;
 
     if (streamChanged || weights != setupWeights)
     {

@@ -84,9 +84,10 @@ std::vector<std::string> differences (TessaroAudioProcessor& processor, const Wo
         layoutWeights.push_back (AutomaticChannelWeights::weightFor (type));
     }
 
-    const int exponent = world.automaticOversampling
-                             ? TruePeakMeter::oversamplingExponentFor (world.rate, TruePeakMeter::automaticOversamplingMaximumError)
-                             : world.manualExponent;
+    const int exponent =
+        world.automaticOversampling
+            ? TruePeakMeter::oversamplingExponentFor (world.rate, TruePeakMeter::automaticOversamplingMaximumError)
+            : world.manualExponent;
 
     // The fields.
     check (processor.getPreparedSampleRate() == world.rate, "prepared rate");
@@ -176,12 +177,12 @@ TEST (HostThreads, HostCallsBesideTheRunningTimerLeaveSettingsStateAndEnginesAsT
     const auto manualState = stateWith (
         [] (TessaroAudioProcessor& p)
         {
-            p.automaticOversampling = false;
-            p.oversamplingExponent = 3;
-            p.setNamesAndWeightsAutomatically = false;
-            p.manualChannelWeights = { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
-            p.integratedTarget = -20.0;
-        });
+        p.automaticOversampling = false;
+        p.oversamplingExponent = 3;
+        p.setNamesAndWeightsAutomatically = false;
+        p.manualChannelWeights = { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
+        p.integratedTarget = -20.0;
+    });
     const auto automaticState = stateWith ([] (TessaroAudioProcessor& p) { p.integratedTarget = -16.0; });
 
     const Case cases[] = {
@@ -258,11 +259,11 @@ TEST (HostThreads, HostCallsBesideTheRunningTimerLeaveSettingsStateAndEnginesAsT
         std::thread host (
             [&]
             {
-                for (int action = 0; action < actionsPerCase; ++action)
-                    c.hostAction (*processor, action);
+            for (int action = 0; action < actionsPerCase; ++action)
+                c.hostAction (*processor, action);
 
-                hostDone.store (true);
-            });
+            hostDone.store (true);
+        });
 
         // The timer ticks far more often than every 50 ms here, and reads every setting each time.
         while (! hostDone.load())
