@@ -5,6 +5,8 @@
 #include "processor/ProcessorFactory.h"
 #include "processor/StateAttributes.h"
 
+#include <thread>
+
 namespace
 {
 /** The rate as an integer (truncated), limited before the conversion so that no rate a host
@@ -54,7 +56,7 @@ TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings
     // weights, when the start-up preset says so) and its channel count.
     takeAutomaticChannelLists();
     publishEngineSettings();
-    followHostConfiguration();
+    followHostConfiguration (SetupCaller::hostCall); // no audio yet
     takeEngineConfiguration();
 
     if (sendMeasurementsAsAutomationData && ! pauseParameter->get())
@@ -137,13 +139,13 @@ void TessaroAudioProcessor::followInputBus()
         publishEngineSettings();
 
     newestInputBus.put (std::make_unique<InputBus> (readInputBus()));
-    followHostConfiguration();
+    followHostConfiguration (SetupCaller::hostCall);
 
     if (onMessageThread)
         takeEngineConfiguration();
 }
 
-void TessaroAudioProcessor::followHostConfiguration() noexcept
+void TessaroAudioProcessor::followHostConfiguration (SetupCaller caller) noexcept
 {
     // Whoever holds the engine set-up applies the newest configuration, and looks again after
     // letting go; a call that finds it held leaves its change to the holder and never waits.
@@ -156,7 +158,7 @@ void TessaroAudioProcessor::followHostConfiguration() noexcept
         if (! analysisOwnsEngines)
         {
             hostReconfigurationPending.store (false);
-            prepareEnginesForHost (EngineSetup::whatChanged);
+            prepareEnginesForHost (EngineSetup::whatChanged, caller);
         }
 
         engineSetupBusy.store (false);
@@ -167,7 +169,7 @@ void TessaroAudioProcessor::followHostConfiguration() noexcept
     }
 }
 
-void TessaroAudioProcessor::prepareEnginesForHost (EngineSetup setup)
+void TessaroAudioProcessor::prepareEnginesForHost (EngineSetup setup, SetupCaller caller)
 {
     bool busChanged = false;
 
@@ -207,7 +209,25 @@ void TessaroAudioProcessor::prepareEnginesForHost (EngineSetup setup)
         lastPreparedSampleRate = rate;
         lastPreparedNumChannels = numChannels;
         lastPreparedBlockSize = block;
+
+        // The host's preparation has returned and its blocks may run: they pass unmeasured until
+        // the engine is sized, and one already inside it ends first. Raised before the running
+        // flag is read, as a reset does (sequentially consistent).
+        const bool holdBlocksOff = caller == SetupCaller::messageThread;
+
+        if (holdBlocksOff)
+        {
+            messageThreadResetting.store (true);
+            const auto endedBefore = audioBlocksEnded.load();
+
+            while (audioBlockRunning.load() && audioBlocksEnded.load() == endedBefore)
+                std::this_thread::yield();
+        }
+
         loudnessMeasurement.prepare (numChannels, block, rate);
+
+        if (holdBlocksOff)
+            messageThreadResetting.store (false);
     }
 
     const auto& weights = weighChannelsAutomatically.load() ? setupInputBus.automaticWeights : setupManualWeights;

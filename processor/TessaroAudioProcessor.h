@@ -736,11 +736,20 @@ private:
     // Host reconfiguration meanwhile is recorded in hostReconfigurationPending and applied by the
     // hand-back, so the analysis never measures with engines the host re-prepared.
 
+    /** Who runs a set-up. The message thread may apply a host's new stream that found the set-up
+        taken, while the host already processes: it holds blocks off the engines for that (they
+        pass unmeasured) and waits for a block already inside them. A host's call never waits. */
+    enum class SetupCaller
+    {
+        hostCall,
+        messageThread
+    };
+
     /** Applies the newest configuration (the host's stream and input bus, the settings' weights
         and oversampling) to the engines unless an analysis owns them; the thread that finds the
         set-up taken leaves its change to the one holding it, which looks again after letting go,
-        so no caller waits. [any thread but the audio thread] */
-    void followHostConfiguration() noexcept;
+        so no host call waits. [any thread but the audio thread] */
+    void followHostConfiguration (SetupCaller caller) noexcept;
     enum class EngineSetup
     {
         /** The stream, the weights in force and the oversampling where they changed. */
@@ -752,7 +761,7 @@ private:
     /** Hands both engines the host's newest rate, block size and channel count, the weights and
         the oversampling in force, as far as `setup` says, and reports what it worked with to the
         message thread. [the holder of engineSetupBusy] */
-    void prepareEnginesForHost (EngineSetup setup);
+    void prepareEnginesForHost (EngineSetup setup, SetupCaller caller);
     /** After the analysis thread has ended: the engines as the host has them now, then live
         measuring again. [message thread] */
     void handBackEnginesAfterAnalysis();

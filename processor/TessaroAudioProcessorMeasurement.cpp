@@ -246,7 +246,7 @@ void TessaroAudioProcessor::handChannelWeightsToEngine()
     // Recomputed weights that never reach the engine would leave it weighing channels by
     // position, whatever the layout says.
     if (publishEngineSettings())
-        followHostConfiguration();
+        followHostConfiguration (SetupCaller::messageThread);
 }
 
 bool TessaroAudioProcessor::publishEngineSettings()

@@ -65,14 +65,15 @@ void TessaroAudioProcessor::handBackEnginesAfterAnalysis()
 
     // Engines the analysis measured with are prepared anew; otherwise only what the host changed.
     if (used || reconfigured)
-        prepareEnginesForHost (used ? EngineSetup::everything : EngineSetup::whatChanged);
+        // Blocks stay off the engines while the analysis flag is up: nothing to hold off.
+        prepareEnginesForHost (used ? EngineSetup::everything : EngineSetup::whatChanged, SetupCaller::hostCall);
 
     offlineAnalysisRunning.store (false);
     engineSetupBusy.store (false);
 
     // A preparation that came while we held the set-up.
     if (hostReconfigurationPending.load())
-        followHostConfiguration();
+        followHostConfiguration (SetupCaller::messageThread);
 }
 
 void TessaroAudioProcessor::cancelOfflineAnalysis()

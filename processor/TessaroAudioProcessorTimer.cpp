@@ -54,7 +54,7 @@ void TessaroAudioProcessor::requestMeasurementReset() noexcept
 
     // A host preparation that came meanwhile left its change to us.
     if (hostReconfigurationPending.load())
-        followHostConfiguration();
+        followHostConfiguration (SetupCaller::messageThread);
 }
 
 void TessaroAudioProcessor::carryOutRequestedReset() noexcept
@@ -298,7 +298,7 @@ void TessaroAudioProcessor::followEngineSettings()
     // While an offline analysis owns the engines the change waits for the hand-back.
     if (publishEngineSettings())
     {
-        followHostConfiguration();
+        followHostConfiguration (SetupCaller::messageThread);
         takeEngineConfiguration();
     }
 }
