@@ -32,8 +32,9 @@
     result. Only the offline analysis uses this; live audio stays on TruePeakMeter::process.
 
     Threads: all calls from one owner thread; the meter must be ready (TruePeakMeter::isReady),
-    prepared for the same exponent and channel count, and not have measured since it was prepared
-    or reset (its filters are then empty, as the workers' are at the start).
+    prepared for the same exponent and channel count, started from silence
+    (TruePeakMeter::startFromSilence) and not have measured since (the workers' filters are empty
+    at the start too).
 */
 class ParallelTruePeakMeter
 {

@@ -21,6 +21,10 @@ double decayedAtWindowEnd (double windowPeak, double decaying, double factor, in
 // juce::dsp::Oversampling builds at most 2^4.
 constexpr int maximumExponent = 4;
 
+// Input samples kept per channel for an oversampler built anew: its filters at 2^4 remember fewer
+// than a hundred of them, so this covers every factor with room to spare.
+constexpr int keptInputLength = 256;
+
 constexpr int samplePeakMethod = 2; // PSR method that uses the decaying sample peak
 constexpr int truePeakMethod = 3;   // PSR method that uses the decaying true peak
 
@@ -75,7 +79,12 @@ int scanRange (ChannelPointer channel, int numChannels, int start, int end, bool
 } // namespace
 
 //==============================================================================
-TruePeakMeter::TruePeakMeter() : juce::Thread ("TruePeakMeterOversamplerCreator") {}
+TruePeakMeter::TruePeakMeter() : juce::Thread ("TruePeakMeterOversamplerCreator")
+{
+    // Blocks that arrive before the first oversampler is installed are kept as well.
+    keptInput.setSize (juce::jmax (1, current.numberOfChannels), keptInputLength);
+    keptInput.clear();
+}
 
 TruePeakMeter::~TruePeakMeter()
 {
@@ -212,6 +221,11 @@ void TruePeakMeter::run()
             builtFiniteInput.setSize (newChannels, newMaximumBlockSize);
         }
 
+        // The processing thread moves what it kept so far into this one, for the new channel count.
+        juce::AudioBuffer<float> newKeptInput (newChannels, keptInputLength);
+        newKeptInput.clear();
+        juce::AudioBuffer<float> replacedKeptInput;
+
         const auto newOversampledRate = rate * newFactor;
         const auto newSampleDecay = rate > 0.0 ? std::pow (10.0, -0.5 / rate / 20.0) : 1.0;
         const auto newOversampledDecay = rate > 0.0 ? std::pow (10.0, -0.5 / newOversampledRate / 20.0) : 1.0;
@@ -233,6 +247,11 @@ void TruePeakMeter::run()
 
                 std::swap (oversampler, built);
                 std::swap (finiteInput, builtFiniteInput);
+                // A kept input built before and never taken over, and the one the processing
+                // thread replaced last, are freed below.
+                std::swap (builtKeptInput, newKeptInput);
+                std::swap (replacedKeptInput, retiredKeptInput);
+                installedAnew = true;
                 current = configuration;
                 sampleRate = rate;
                 oversampledRate = newOversampledRate;
@@ -257,6 +276,8 @@ void TruePeakMeter::run()
         // processing thread.
         built.reset();
         builtFiniteInput.setSize (0, 0);
+        newKeptInput.setSize (0, 0);
+        replacedKeptInput.setSize (0, 0);
 
         if (installed)
             return;
@@ -285,13 +306,102 @@ void TruePeakMeter::processBlock (const juce::AudioBuffer<float>& buffer,
         // Starting a thread takes locks and allocates: the owner's thread does it when it sees the
         // request (startRequestedCreator).
         creatorStartRequested.store (true, std::memory_order_relaxed);
+        // The audio goes on while the new oversampler is built; it will start from here.
+        keepInput (buffer);
         processing.fetch_sub (1);
         return;
     }
 
+    if (installedAnew)
+    {
+        // The creator's kept input, for the new channel count, takes over what was kept so far;
+        // the old one goes back to the creator to be freed.
+        installedAnew = false;
+        moveKeptInputInto (builtKeptInput);
+        std::swap (retiredKeptInput, builtKeptInput);
+        primingDue = true;
+    }
+
     measure (buffer, upsampled);
+    keepInput (buffer);
     publishMaxima();
     processing.fetch_sub (1);
+}
+
+void TruePeakMeter::keepInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int length = keptInput.getNumSamples();
+
+    if (numSamples <= 0 || length <= 0)
+        return;
+
+    // Only the block's last samples can still be among the kept ones.
+    const int count = juce::jmin (numSamples, length);
+    const int first = numSamples - count;
+    const int untilEnd = juce::jmin (count, length - keptInputPosition);
+
+    for (int c = 0; c < keptInput.getNumChannels(); ++c)
+    {
+        auto* kept = keptInput.getWritePointer (c);
+
+        if (c < buffer.getNumChannels())
+        {
+            // The oversampler takes non-finite samples as 0; so does what primes it.
+            const float* input = buffer.getReadPointer (c) + first;
+            FiniteSamples::copyFinite (kept + keptInputPosition, input, untilEnd);
+            FiniteSamples::copyFinite (kept, input + untilEnd, count - untilEnd);
+        }
+        else
+        {
+            // A channel the stream does not have (any more) is silent.
+            juce::FloatVectorOperations::clear (kept + keptInputPosition, untilEnd);
+            juce::FloatVectorOperations::clear (kept, count - untilEnd);
+        }
+    }
+
+    keptInputPosition = (keptInputPosition + count) % length;
+}
+
+void TruePeakMeter::moveKeptInputInto (juce::AudioBuffer<float>& target) noexcept
+{
+    jassert (target.getNumSamples() == keptInput.getNumSamples());
+    const int length = juce::jmin (target.getNumSamples(), keptInput.getNumSamples());
+    const int position = juce::jmin (keptInputPosition, length);
+    const int channels = juce::jmin (target.getNumChannels(), keptInput.getNumChannels());
+
+    // In order of arrival from the start of the target; channels it adds stay silent.
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* destination = target.getWritePointer (c);
+        const auto* source = keptInput.getReadPointer (c);
+        juce::FloatVectorOperations::copy (destination, source + position, length - position);
+        juce::FloatVectorOperations::copy (destination + length - position, source, position);
+    }
+
+    std::swap (keptInput, target);
+    keptInputPosition = 0;
+}
+
+void TruePeakMeter::primeOversampler() noexcept
+{
+    const int channels = juce::jmin (oversamplerChannels, keptInput.getNumChannels());
+    const int length = keptInput.getNumSamples();
+
+    if (channels <= 0 || length <= 0 || maximumBlockSize <= 0)
+        return;
+
+    const juce::dsp::AudioBlock<const float> kept (keptInput.getArrayOfReadPointers(), static_cast<size_t> (channels),
+                                                   static_cast<size_t> (length));
+
+    // In order of arrival, in pieces no longer than the oversampler was built for. What comes out
+    // is the audio before the block, which is not measured again.
+    const int ranges[2][2] = { { keptInputPosition, length }, { 0, keptInputPosition } };
+
+    for (const auto& range : ranges)
+        for (int start = range[0]; start < range[1]; start += maximumBlockSize)
+            oversampler->processSamplesUp (kept.getSubBlock (
+                static_cast<size_t> (start), static_cast<size_t> (juce::jmin (maximumBlockSize, range[1] - start))));
 }
 
 void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer,
@@ -321,8 +431,31 @@ void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer,
         oversamplerChannels = numChannels;
         oversampler = makeOversampler (numChannels, current.oversamplingExponent, maximumBlockSize);
         finiteInput.setSize (numChannels, maximumBlockSize, false, false, true);
+
+        if (keptInput.getNumChannels() < numChannels)
+        {
+            juce::AudioBuffer<float> wider (numChannels, keptInputLength);
+            wider.clear();
+            moveKeptInputInto (wider);
+        }
+
+        primingDue = true;
         // The window counts stay: the factor is unchanged, so the windows keep ending where the
         // loudness engine's 100 ms updates end.
+    }
+
+    // The own oversampler continues the audio before this block; one that is not used for a block
+    // has missed it and is brought up to date from the kept input when it is used again.
+    if (oversampledElsewhere != nullptr)
+    {
+        primingDue = true;
+    }
+    else if (primingDue)
+    {
+        if (factor > 1)
+            primeOversampler();
+
+        primingDue = false;
     }
 
     const float* const* input = buffer.getArrayOfReadPointers();
@@ -428,20 +561,27 @@ void TruePeakMeter::reset (bool full) noexcept
         publishMaxima();
     }
 
-    // The window counts and the oversampler belong to the creator until it has installed them;
-    // it restarts the windows itself then.
+    // The window counts belong to the creator until it has installed them; it restarts the
+    // windows itself then. The oversampler keeps its filters: the audio goes on, and cleared they
+    // would ring in as if it had started from silence.
     processing.fetch_add (1);
 
     if (oversamplerReady.load())
     {
         windowSamples = 0;
         oversampledWindowSamples = 0;
-
-        if (oversampler != nullptr)
-            oversampler->reset();
     }
 
     processing.fetch_sub (1);
+}
+
+void TruePeakMeter::startFromSilence() noexcept
+{
+    keptInput.clear();
+    keptInputPosition = 0;
+    // The oversampler is primed from the cleared input before its next block, which empties its
+    // filters; it is not touched here, as it may still belong to the creator.
+    primingDue = true;
 }
 
 void TruePeakMeter::setWindowPosition (int samples) noexcept

@@ -22,6 +22,12 @@ class LoudnessHistoryData;
     Windows are exactly as long as the loudness engine's 100 ms updates (ten whole 10 ms bins), so
     each finished window belongs to one history entry at every sample rate.
 
+    The oversampler's filters follow the audio, not the measurement: a reset keeps their history,
+    and the meter keeps the last input samples of every block (measured or not), over which each
+    oversampler built anew is run before it measures. Its first outputs then continue the audio
+    rather than ring in from silence, which would read a steady tone up to a decibel high. Only
+    startFromSilence, at the start of a file, says that nothing came before.
+
     Threads: prepare, process and reset on the processing thread (prepare also from the message
     thread while no block is processed); the getters from any thread.
 */
@@ -52,8 +58,13 @@ public:
     void processOversampled (const juce::AudioBuffer<float>& buffer,
                              const juce::dsp::AudioBlock<const float>& upsampled) noexcept;
 
-    /** Restarts the window; with full, also clears every peak. */
+    /** Restarts the window; with full, also clears every peak. The filters keep the audio they
+        have seen: it goes on. */
     void reset (bool full) noexcept;
+
+    /** The audio starts here, with silence before it: forgets the kept input, and the oversampler
+        starts its next block from silence. For the start of a file. [processing thread] */
+    void startFromSilence() noexcept;
 
     /** Places the window start `samples` base-rate samples in the past, so that windows end where
         the loudness engine's updates end. */
@@ -105,6 +116,9 @@ private:
     void processBlock (const juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<const float>* upsampled) noexcept;
     void measure (const juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<const float>* upsampled) noexcept;
     void publishMaxima() noexcept;
+    void keepInput (const juce::AudioBuffer<float>& buffer) noexcept;
+    void moveKeptInputInto (juce::AudioBuffer<float>& target) noexcept;
+    void primeOversampler() noexcept;
 
     std::atomic<bool> oversamplerReady { false };
     // Raised where starting the creator is not allowed (on the processing thread, or by a prepare
@@ -134,12 +148,28 @@ private:
     int oversampledWindowLength = 0; // Wo
     std::unique_ptr<Oversampler> oversampler;
     juce::AudioBuffer<float> finiteInput; // the block with non-finite samples written as 0
+    // The kept input built with the installed oversampler, for the processing thread to take over
+    // at its first measured block (the creator writes it before setting oversamplerReady).
+    juce::AudioBuffer<float> builtKeptInput;
+    bool installedAnew = false;
     int maximumBlockSize = 0;
     int oversamplerChannels = 0;
     double sampleDecayFactor = 1.0;
     double oversampledDecayFactor = 1.0;
     int windowSamples = 0;
     int oversampledWindowSamples = 0;
+
+    // The last keptInputLength input samples per channel, a ring in order of arrival from
+    // keptInputPosition on, non-finite samples written as 0. Processing thread only, also while
+    // the meter is not ready: the creator never touches it.
+    juce::AudioBuffer<float> keptInput;
+    int keptInputPosition = 0;
+    // The kept input replaced by a newer one, freed by the creator at its next install rather than
+    // on the processing thread.
+    juce::AudioBuffer<float> retiredKeptInput;
+    // The oversampler has not seen the kept input yet (built anew, or it missed blocks measured
+    // from samples oversampled elsewhere). Processing thread only.
+    bool primingDue = true;
 
     // Processing thread only (linear magnitudes).
     double maximumSamplePeak = 0.0;

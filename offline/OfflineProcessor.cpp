@@ -308,6 +308,8 @@ OfflineProcessor::Ending OfflineProcessor::measure (juce::AudioFormatReader& rea
         job.automaticOversampling
             ? TruePeakMeter::oversamplingExponentFor (rate, TruePeakMeter::automaticOversamplingMaximumError)
             : job.oversamplingExponent;
+    // The file starts here: silence before it is true, not the live audio the meter heard last.
+    truePeak.startFromSilence();
     truePeak.prepare (exponent, channels, blockLength, rate);
 
     // The meter builds its filters on a thread of its own and measures nothing until they are

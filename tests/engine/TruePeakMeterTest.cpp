@@ -272,7 +272,10 @@ TEST (TruePeakMeter, ResetKeepsOrClearsTheMaxima)
     meter.prepare (2, 1, 512, 48000.0);
     ASSERT_TRUE (meter.waitUntilReady (readyTimeoutMs));
 
-    const auto tone = quarterRateSine (48000.0, -6.0, 1, 0.2);
+    // Faded out, so that its end adds nothing to the peaks while the filters ring out.
+    auto tone = quarterRateSine (48000.0, -6.0, 1, 0.2);
+    const int fade = testsignals::samplesFor (0.01, 48000.0);
+    tone.audio.applyGainRamp (0, tone.getNumSamples() - fade, fade, 1.0f, 0.0f);
     const auto quiet = testsignals::silence (1, 48000.0, 0.2);
     meter.process (tone.audio);
     const auto samplePeak = meter.getMaximumSamplePeak();
@@ -288,9 +291,122 @@ TEST (TruePeakMeter, ResetKeepsOrClearsTheMaxima)
     EXPECT_EQ (meter.getMaximumSamplePeak(), -400.0);
     EXPECT_EQ (meter.getMaximumTruePeak(), -400.0);
 
-    // The filters were cleared too: silence after the reset finds no ringing of the tone.
+    // The filters keep the audio through a reset: a tone cut off just before it rings out after
+    // it, exactly as through filters that never saw a reset.
+    auto cut = quarterRateSine (48000.0, -6.0, 1, 0.05);
+    meter.process (cut.audio);
+    meter.reset (true);
     meter.process (quiet.audio);
-    EXPECT_EQ (meter.getMaximumTruePeak(), -400.0);
+
+    auto reference = TruePeakMeter::makeOversampler (1, 2, quiet.getNumSamples());
+    reference->processSamplesUp (
+        juce::dsp::AudioBlock<const float> (cut.audio.getArrayOfReadPointers(), 1, (size_t) cut.getNumSamples()));
+    const auto ringOut = reference->processSamplesUp (
+        juce::dsp::AudioBlock<const float> (quiet.audio.getArrayOfReadPointers(), 1, (size_t) quiet.getNumSamples()));
+    float largest = 0.0f;
+
+    for (size_t i = 0; i < ringOut.getNumSamples(); ++i)
+        largest = std::max (largest, std::abs (ringOut.getSample (0, (int) i)));
+
+    ASSERT_GT (largest, 0.1f);
+    EXPECT_EQ (meter.getMaximumTruePeak(), juce::Decibels::gainToDecibels ((double) largest, -400.0));
+}
+
+TEST (TruePeakMeter, AnOversamplerBuiltAnewContinuesTheAudioBitForBit)
+{
+    // One meter changes its configuration mid-stream, the other measures with the new one all
+    // along. From the change on, their oversampled samples must be the same, as if the new
+    // oversampler had heard the audio before it; started from silence, it would ring in.
+    enum class Change
+    {
+        prepare,        // built by the creator
+        oversizedBlock, // rebuilt on the processing thread for a block longer than announced
+        firstInstall    // the meter's first oversampler, with blocks kept while it was not ready
+    };
+
+    struct Case
+    {
+        const char* what;
+        Change change;
+        int fromExponent, toExponent, fromChannels, toChannels;
+    };
+
+    const Case cases[] = {
+        { "2x to 16x", Change::prepare, 1, 4, 2, 2 },
+        { "4x to 16x", Change::prepare, 2, 4, 2, 2 },
+        { "16x to 4x", Change::prepare, 4, 2, 2, 2 },
+        { "1x to 8x", Change::prepare, 0, 3, 2, 2 },
+        { "4x, 2 to 3 channels", Change::prepare, 2, 2, 2, 3 },
+        { "8x, a longer block than announced", Change::oversizedBlock, 3, 3, 2, 2 },
+        { "4x, blocks before the first oversampler", Change::firstInstall, 2, 2, 2, 2 },
+    };
+
+    constexpr double rate = 44100.0; // the configuration a meter starts with
+    constexpr int changeAt = 20000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // Noise, loud for a few samples after the change and quiet after them, so that the peaks
+        // of the first block come from where a ring-in would be.
+        auto signal = testsignals::pinkNoise (-12.0, rate, c.toChannels, 1.0, 9);
+        signal.audio.applyGain (changeAt + 8, signal.getNumSamples() - changeAt - 8, 0.01f);
+
+        // A channel the stream only has from the change on is silent before it.
+        for (int channel = c.fromChannels; channel < c.toChannels; ++channel)
+            signal.audio.clear (channel, 0, changeAt);
+
+        // Non-finite samples among those kept for the new oversampler go in as 0.
+        signal.audio.setSample (0, changeAt - 10, std::numeric_limits<float>::quiet_NaN());
+        signal.audio.setSample (1, changeAt - 100, std::numeric_limits<float>::infinity());
+
+        const auto part = [&signal] (int channels, int start, int length)
+        { return juce::AudioBuffer<float> (signal.audio.getArrayOfWritePointers(), channels, start, length); };
+
+        TruePeakMeter steady;
+        steady.prepare (c.toExponent, c.toChannels, 512, rate);
+        ASSERT_TRUE (steady.waitUntilReady (readyTimeoutMs));
+
+        TruePeakMeter changed;
+
+        if (c.change != Change::firstInstall)
+        {
+            changed.prepare (c.fromExponent, c.fromChannels, c.change == Change::oversizedBlock ? 64 : 512, rate);
+            ASSERT_TRUE (changed.waitUntilReady (readyTimeoutMs));
+        }
+
+        for (int start = 0; start < changeAt; start += 250)
+        {
+            const int length = std::min (250, changeAt - start);
+            steady.process (part (c.toChannels, start, length));
+            changed.process (part (c.fromChannels, start, length));
+        }
+
+        EXPECT_EQ (changed.isReady(), c.change != Change::firstInstall);
+
+        if (c.change == Change::prepare)
+            changed.prepare (c.toExponent, c.toChannels, 512, rate);
+
+        ASSERT_TRUE (changed.waitUntilReady (readyTimeoutMs));
+
+        // Short blocks, each measured alone: a sample that differs shows in its block's peak. The
+        // first is longer than the meter with 64-sample blocks was built for.
+        for (int i = 0, position = changeAt; i < 40; ++i)
+        {
+            const int length = i == 0 ? 300 : 16;
+            const auto block = part (c.toChannels, position, length);
+            steady.reset (true);
+            changed.reset (true);
+            steady.process (block);
+            changed.process (block);
+            ASSERT_GT (steady.getMaximumTruePeak(), -70.0);
+            ASSERT_EQ (changed.getMaximumTruePeak(), steady.getMaximumTruePeak()) << "block " << i;
+            position += length;
+        }
+
+        EXPECT_EQ (changed.getOversamplingFactor(), (double) (1 << c.toExponent));
+    }
 }
 
 TEST (TruePeakMeter, ANaNSampleNeverWinsAndHidesNoOtherSample)

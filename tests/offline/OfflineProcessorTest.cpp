@@ -815,6 +815,33 @@ TEST (OfflineAnalysis, TruePeakOnWorkerThreadsGivesTheSingleThreadedResultBitFor
     }
 }
 
+TEST (OfflineAnalysis, AFileStartsFromSilenceWhateverTheMeterHeardLive)
+{
+    // The true-peak filters follow the live audio, but a file starts from silence: measured on the
+    // analysis's own thread (no workers, as on a single core), its first samples must not carry
+    // the ring-out of the loud tone the meter heard just before.
+    TemporaryFolder folder;
+    const auto file = writeAudioFile (folder.file ("quiet.wav"), testsignals::sine (1000.0, -40.0, 48000.0, 2, 1.0), 32);
+    ParallelTruePeakMeter::limitWorkers (0);
+    std::vector<double> truePeaks;
+
+    for (const bool liveBefore : { false, true })
+    {
+        SCOPED_TRACE (liveBefore);
+        auto processor = makeAnalysingProcessor();
+
+        if (liveBefore)
+            ProcessorTest::runSine (*processor, 0.5, 0.0, 48000.0, 512, 12000.0);
+
+        ASSERT_TRUE (analyse (*processor, file));
+        truePeaks.push_back (processor->getMaximumTruePeak (false));
+    }
+
+    ParallelTruePeakMeter::limitWorkers (-1);
+    EXPECT_EQ (truePeaks[1], truePeaks[0]);
+    EXPECT_LT (truePeaks[0], -39.0);
+}
+
 TEST (OfflineAnalysis, ACancelledParallelAnalysisLeavesNoThreadAndTheMeterLive)
 {
     TemporaryFolder folder;
