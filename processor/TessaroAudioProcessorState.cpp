@@ -297,7 +297,8 @@ public:
             return;
 
         if (const auto value = number (name))
-            ParameterGestures::setWithGesture (*parameter, static_cast<float> (toIntInRange (*value, 0, parameter->choices.size() - 1)));
+            ParameterGestures::setWithGesture (
+                *parameter, static_cast<float> (toIntInRange (*value, 0, parameter->choices.size() - 1)));
     }
 
     void boolParameter (const char* name, juce::AudioParameterBool* parameter)
@@ -317,8 +318,9 @@ public:
         if (const auto value = number (name))
         {
             const auto& range = parameter->range;
-            ParameterGestures::setWithGesture (*parameter, static_cast<float> (juce::jlimit (static_cast<double> (range.start),
-                                                                          static_cast<double> (range.end), *value)));
+            ParameterGestures::setWithGesture (
+                *parameter, static_cast<float> (juce::jlimit (static_cast<double> (range.start),
+                                                              static_cast<double> (range.end), *value)));
         }
     }
 
@@ -496,7 +498,10 @@ public:
         reader.choiceParameter (name, parameter);
     }
 
-    void boolParameter (const char* name, juce::AudioParameterBool* parameter) { reader.boolParameter (name, parameter); }
+    void boolParameter (const char* name, juce::AudioParameterBool* parameter)
+    {
+        reader.boolParameter (name, parameter);
+    }
 
     void gainParameter (const char* name, juce::AudioParameterFloat* parameter)
     {
@@ -641,7 +646,7 @@ void TessaroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     destData = hostState.get();
 }
 
-void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> TessaroAudioProcessor::parseHostState (const void* data, int sizeInBytes)
 {
     // JUCE's wrapper: 4 bytes magic, 4 bytes text length, the text. The text is checked before
     // JUCE's parser sees it (see StateXmlText::isSafeToParse).
@@ -650,13 +655,23 @@ void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= headerBytes
         || ! StateXmlText::isSafeToParse (static_cast<const char*> (data) + headerBytes,
                                           static_cast<size_t> (sizeInBytes - headerBytes)))
-        return;
+        return nullptr;
 
-    // Parsed and checked on the calling thread; applied on the message thread.
     auto state = getXmlFromBinary (data, sizeInBytes);
 
     if (state == nullptr || ! state->hasTagName (StateAttributes::tag)
         || state->getNumAttributes() > StateXmlText::maximumAttributes)
+        return nullptr;
+
+    return state;
+}
+
+void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Parsed and checked on the calling thread; applied on the message thread.
+    auto state = parseHostState (data, sizeInBytes);
+
+    if (state == nullptr)
         return;
 
     // Parameters are the host's own and safe to set from any thread: a host that reads them right

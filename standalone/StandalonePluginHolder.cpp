@@ -311,9 +311,9 @@ bool StandalonePluginHolder::loadStateFromFile (const juce::File& file)
         return false;
     }
 
-    const auto state = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
-
-    if (state == nullptr || ! state->hasTagName ("OrvelonState"))
+    // The processor's own guarded reading: JUCE's parser never sees a hostile file (deep nesting
+    // would overflow its recursion, entities would multiply).
+    if (TessaroAudioProcessor::parseHostState (data.getData(), static_cast<int> (data.getSize())) == nullptr)
     {
         showFileError (title, juce::translate ("The specified file holds no saved state!"));
         return false;

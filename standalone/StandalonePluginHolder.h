@@ -75,8 +75,9 @@ public:
         returns false. */
     bool saveStateToFile (const juce::File& file);
     /** Hands the file's state to the processor. A file that cannot be read, is larger than
-        maximumStateFileSize or holds no "OrvelonState" in JUCE's binary wrapper changes nothing
-        and is told to the user; returns whether the state was loaded. */
+        maximumStateFileSize or holds no state that the processor accepts from a host (see
+        TessaroAudioProcessor::parseHostState) changes nothing and is told to the user; returns
+        whether the state was loaded. */
     bool loadStateFromFile (const juce::File& file);
 
     /** "" for "", "*" + suffix for a suffix starting with ".", else "*." + suffix. */
