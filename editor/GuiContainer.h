@@ -3,6 +3,7 @@
 #include "displays/BackgroundGrid.h"
 #include "displays/BackgroundGridCaption.h"
 #include "displays/BackgroundGridCaptionPsrPlr.h"
+#include "displays/ListViewer.h"
 #include "displays/LoudnessBar.h"
 #include "displays/LoudnessBarMulticolour.h"
 #include "displays/LoudnessHistory.h"
@@ -11,7 +12,6 @@
 #include "displays/LoudnessNumeric.h"
 #include "displays/LoudnessRangeBar.h"
 #include "displays/LoudnessRangeHistory.h"
-#include "displays/ListViewer.h"
 #include "displays/MultiChannelLoudnessBar.h"
 #include "displays/PlrBar.h"
 #include "displays/PsrBar.h"
@@ -286,13 +286,14 @@ private:
     BackgroundGrid rightGrid;
     MultiChannelLoudnessBar multiChannelLoudnessBar { settings.loudnessBarMinValue, settings.loudnessBarMaxValue };
     LoudnessBar momentaryBar { momentaryLoudness, settings.loudnessBarMinValue, settings.loudnessBarMaxValue };
-    LoudnessBarMulticolour shortTermBar { shortTermLoudness, settings.loudnessBarMinValue, settings.loudnessBarMaxValue };
+    LoudnessBarMulticolour shortTermBar { shortTermLoudness, settings.loudnessBarMinValue,
+                                          settings.loudnessBarMaxValue };
     LoudnessRangeBar loudnessRangeBar { loudnessRangeStart, loudnessRangeEnd, settings.loudnessBarMinValue,
                                         settings.loudnessBarMaxValue };
     LoudnessBarMulticolour integratedBar { integratedLoudness, settings.loudnessBarMinValue,
                                            settings.loudnessBarMaxValue };
-    LoudnessNumeric momentaryNumeric, shortTermNumeric, loudnessRangeNumeric, integratedNumeric, maximumMomentaryNumeric,
-        maximumShortTermNumeric;
+    LoudnessNumeric momentaryNumeric, shortTermNumeric, loudnessRangeNumeric, integratedNumeric,
+        maximumMomentaryNumeric, maximumShortTermNumeric;
     PsrBar psrBar;
     LoudnessNumeric psrNumeric, minimumPsrNumeric;
     PlrBar plrBar;
@@ -310,7 +311,11 @@ private:
     /** Built after the displays, so it lies over them; the dialogs lie over it. */
     std::unique_ptr<SettingsPanel> settingsPanel;
     juce::Label truePeakCaptionLabel, truePeakValueLabel;
-    AdjustmentComponent adjustmentComponent { settings.showSyncInMainWindow, resetAndPauseInAdjustmentSection };
+    /** Whether the sync-group box is shown: the setting in a plug-in; never in the standalone
+        program, which has no sync groups (the setting is still kept in its state). */
+    static juce::Value makeSyncGroupBoxShown (const TessaroAudioProcessor& p, SettingsValues& values);
+    juce::Value syncGroupBoxShown = makeSyncGroupBoxShown (processor, settings);
+    AdjustmentComponent adjustmentComponent { syncGroupBoxShown, resetAndPauseInAdjustmentSection };
     juce::Value adjustmentTargetDragging { juce::var (false) };
     /** A drag or typed entry of the target field: its changes reach the host as one gesture. */
     ParameterGestures::Interaction adjustmentTargetInteraction;

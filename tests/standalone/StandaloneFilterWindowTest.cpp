@@ -5,6 +5,7 @@
 #include "processor/PresetTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
 #include "standalone/TestAudioDevice.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,13 @@ TEST_F (StandaloneFilterWindowTest, TheProgramPlacesItsWindowFromTheCommandLineA
     // -y alone replaces only the top edge.
     ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-y", "70" }), 0);
     EXPECT_EQ (storedPosition(), juce::Point<int> (30, 70));
+
+    // A place beyond the screen comes back onto it.
+    ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-x", "100000", "-y", "100000" }), 0);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    // The whole window, at least the editor's 1075 x 455 px, is on the screen.
+    const juce::Rectangle<int> editorArea { storedPosition().x, storedPosition().y, 1075, 455 };
+    EXPECT_TRUE (screen.contains (editorArea)) << editorArea.toString() << " on " << screen.toString();
 }
 
 namespace
@@ -337,4 +345,25 @@ TEST_F (StandaloneFilterWindowTest, CtrlSAndCtrlOSaveAndLoadTheStateThroughFileC
     EXPECT_EQ (openFileChooser()->getName(), "Load a saved state");
     chooseFile (*openFileChooser(), file, "Open");
     ASSERT_TRUE (pumpUntil ([&] { return meter().integratedTarget == -16.0; }));
+}
+
+TEST_F (StandaloneFilterWindowTest, TheProgramShowsNoSyncGroupBoxButKeepsItsSetting)
+{
+    openWindow();
+    auto& container = dynamic_cast<TessaroAudioProcessorEditor&> (editor()).getContent();
+    auto& section = container.getAdjustmentComponent();
+
+    // The program has no sync groups: the box stays hidden whatever the setting says, and undo
+    // and redo sit in the bottom strip where the box would be.
+    for (const bool shown : { true, false, true })
+    {
+        SCOPED_TRACE (shown);
+        meter().showSyncInMainWindow = shown;
+        ASSERT_TRUE (pumpUntil (
+            [&] { return static_cast<bool> (container.getSettings().showSyncInMainWindow.getValue()) == shown; }));
+        ASSERT_TRUE (MessageLoop::flush());
+        EXPECT_FALSE (section.syncGroupBox.isVisible());
+        EXPECT_GT (section.undoButton.getY(), section.syncGroupBox.getY() - section.undoButton.getHeight());
+        EXPECT_EQ (meter().createStateXml ({}, true).getStringAttribute ("showSyncInMainWindow"), shown ? "1" : "0");
+    }
 }

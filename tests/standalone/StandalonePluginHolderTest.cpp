@@ -392,3 +392,78 @@ TEST (StandalonePluginHolder, FilePatternsForSuffixes)
     EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix (".state"), "*.state");
     EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix ("state"), "*.state");
 }
+
+TEST (StandalonePluginHolder, ChooserPatternsOfferStateFilesFirst)
+{
+    EXPECT_EQ (StandalonePluginHolder::saveFilePattern (""), "*.orvelonstate");
+    EXPECT_EQ (StandalonePluginHolder::openFilePattern (""), "*.orvelonstate;*");
+    EXPECT_EQ (StandalonePluginHolder::saveFilePattern ("state"), "*.state");
+    EXPECT_EQ (StandalonePluginHolder::openFilePattern (".state"), "*.state");
+
+    // An opened chooser lists any file, state files among them.
+    juce::WildcardFileFilter filter (StandalonePluginHolder::openFilePattern (""), "*", {});
+    EXPECT_TRUE (filter.isFileSuitable (juce::File ("/tmp/mix.orvelonstate")));
+    EXPECT_TRUE (filter.isFileSuitable (juce::File ("/tmp/saved before")));
+}
+
+TEST_F (StandalonePluginHolderTest, AStateSavedUnderANameWithoutExtensionGetsTheStateExtension)
+{
+    makeHolder();
+    OfflineTest::TemporaryFolder folder;
+    juce::StringArray asked;
+    bool allowReplacing = false;
+    holder->confirmReplace = [&] (const juce::File& file, std::function<void (bool)> answer)
+    {
+        asked.add (file.getFileName());
+        answer (allowReplacing);
+    };
+
+    struct Case
+    {
+        const char* typed;
+        const char* saved;
+    };
+
+    int caseNumber = 0;
+
+    for (const auto& c : { Case { "mix", "mix.orvelonstate" }, Case { "mix.state", "mix.state" },
+                           Case { "mix.orvelonstate", "mix.orvelonstate" } })
+    {
+        SCOPED_TRACE (c.typed);
+        const auto caseFolder = folder.file (juce::String (++caseNumber));
+        ASSERT_TRUE (caseFolder.createDirectory());
+        meter().integratedTarget = -16.0;
+        holder->saveStateToChosenName (caseFolder.getChildFile (c.typed));
+
+        EXPECT_EQ (caseFolder.findChildFiles (juce::File::findFiles, false).size(), 1);
+        meter().integratedTarget = -31.0;
+        ASSERT_TRUE (holder->loadStateFromFile (caseFolder.getChildFile (c.saved)));
+        EXPECT_EQ (meter().integratedTarget, -16.0);
+    }
+
+    EXPECT_TRUE (asked.isEmpty());
+
+    // The chooser asked about "mix" only: replacing the existing "mix.orvelonstate" is asked here.
+    const auto existing = folder.file ("mix.orvelonstate");
+    ASSERT_TRUE (existing.replaceWithText ("kept"));
+    holder->saveStateToChosenName (folder.file ("mix"));
+    EXPECT_EQ (asked, juce::StringArray ("mix.orvelonstate"));
+    EXPECT_EQ (existing.loadFileAsString(), "kept");
+
+    allowReplacing = true;
+    holder->saveStateToChosenName (folder.file ("mix"));
+    EXPECT_NE (existing.loadFileAsString(), "kept");
+    EXPECT_TRUE (fileErrors.isEmpty()) << fileErrors.joinIntoString ("\n");
+}
+
+TEST_F (StandalonePluginHolderTest, TheChoosersStartInTheDocumentsFolderOrElseTheHomeFolder)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (home.getHome())); // the test's own home
+    documents.deleteRecursively();
+    EXPECT_EQ (StandalonePluginHolder::stateFileStartLocation(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+    ASSERT_TRUE (documents.createDirectory());
+    EXPECT_EQ (StandalonePluginHolder::stateFileStartLocation(), documents);
+}
