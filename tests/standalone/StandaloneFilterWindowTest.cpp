@@ -367,3 +367,68 @@ TEST_F (StandaloneFilterWindowTest, TheProgramShowsNoSyncGroupBoxButKeepsItsSett
         EXPECT_EQ (meter().createStateXml ({}, true).getStringAttribute ("showSyncInMainWindow"), shown ? "1" : "0");
     }
 }
+
+namespace
+{
+/** The name the open chooser's name field holds. */
+juce::String typedName (juce::FileChooserDialogBox& box)
+{
+    auto* browser = findChild<juce::FileBrowserComponent> (box);
+    return browser != nullptr ? browser->getSelectedFile (0).getFileName() : juce::String();
+}
+
+/** The names the open chooser lists, once it has read its folder. */
+juce::StringArray listedNames (juce::FileChooserDialogBox& box)
+{
+    juce::StringArray names;
+    auto* list = findChild<juce::FileListComponent> (box);
+
+    if (list == nullptr || ! pumpUntil ([list] { return ! list->directoryContentsList.isStillLoading(); }))
+        return names;
+
+    for (int i = 0; i < list->directoryContentsList.getNumFiles(); ++i)
+        names.add (list->directoryContentsList.getFile (i).getFileName());
+
+    return names;
+}
+} // namespace
+
+TEST_F (StandaloneFilterWindowTest, SaveChoosersProposeAFileNameAndCompleteANameTypedWithoutExtension)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the file chooser is another program here";
+
+    openWindow();
+    OfflineTest::TemporaryFolder folder;
+
+    // The state: proposed as a state file in the documents folder, not as the folder's name.
+    pressKey (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() != nullptr; }));
+    EXPECT_EQ (typedName (*openFileChooser()), "Orvelon.orvelonstate");
+    chooseFile (*openFileChooser(), folder.file ("meter"), "Save");
+    ASSERT_TRUE (pumpUntil ([&] { return folder.file ("meter.orvelonstate").existsAsFile(); }));
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() == nullptr; }));
+    EXPECT_FALSE (folder.file ("meter").exists());
+
+    // The report: the existing reports of the last report's folder are listed, a name without
+    // extension gets ".csv".
+    const auto reports = folder.file ("reports");
+    ASSERT_TRUE (reports.createDirectory());
+    ASSERT_TRUE (reports.getChildFile ("earlier report.csv").replaceWithText ("earlier"));
+    ASSERT_TRUE (reports.getChildFile ("notes.txt").replaceWithText ("notes"));
+    meter().settingsFile.setValue ("lastReportLocation", reports.getFullPathName());
+
+    auto& container = dynamic_cast<TessaroAudioProcessorEditor&> (editor()).getContent();
+    auto* reportButton =
+        findChild<juce::TextButton> (container, [] (juce::TextButton& b) { return b.getButtonText() == "report"; });
+    ASSERT_NE (reportButton, nullptr);
+    reportButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() != nullptr; }));
+    EXPECT_EQ (openFileChooser()->getName(), "Save measurement report");
+    EXPECT_EQ (typedName (*openFileChooser()), "Loudness report.csv");
+    EXPECT_EQ (listedNames (*openFileChooser()), juce::StringArray ("earlier report.csv"));
+
+    chooseFile (*openFileChooser(), reports.getChildFile ("mix"), "Save");
+    ASSERT_TRUE (pumpUntil ([&] { return reports.getChildFile ("mix.csv").getSize() > 0; }));
+    EXPECT_FALSE (reports.getChildFile ("mix").exists());
+}
