@@ -3,7 +3,6 @@
 #include "displays/BackgroundGrid.h"
 #include "displays/BackgroundGridCaption.h"
 #include "displays/BackgroundGridCaptionPsrPlr.h"
-#include "displays/ListViewer.h"
 #include "displays/LoudnessBar.h"
 #include "displays/LoudnessBarMulticolour.h"
 #include "displays/LoudnessHistory.h"
@@ -12,6 +11,7 @@
 #include "displays/LoudnessNumeric.h"
 #include "displays/LoudnessRangeBar.h"
 #include "displays/LoudnessRangeHistory.h"
+#include "displays/ListViewer.h"
 #include "displays/MultiChannelLoudnessBar.h"
 #include "displays/PlrBar.h"
 #include "displays/PsrBar.h"
@@ -286,14 +286,13 @@ private:
     BackgroundGrid rightGrid;
     MultiChannelLoudnessBar multiChannelLoudnessBar { settings.loudnessBarMinValue, settings.loudnessBarMaxValue };
     LoudnessBar momentaryBar { momentaryLoudness, settings.loudnessBarMinValue, settings.loudnessBarMaxValue };
-    LoudnessBarMulticolour shortTermBar { shortTermLoudness, settings.loudnessBarMinValue,
-                                          settings.loudnessBarMaxValue };
+    LoudnessBarMulticolour shortTermBar { shortTermLoudness, settings.loudnessBarMinValue, settings.loudnessBarMaxValue };
     LoudnessRangeBar loudnessRangeBar { loudnessRangeStart, loudnessRangeEnd, settings.loudnessBarMinValue,
                                         settings.loudnessBarMaxValue };
     LoudnessBarMulticolour integratedBar { integratedLoudness, settings.loudnessBarMinValue,
                                            settings.loudnessBarMaxValue };
-    LoudnessNumeric momentaryNumeric, shortTermNumeric, loudnessRangeNumeric, integratedNumeric,
-        maximumMomentaryNumeric, maximumShortTermNumeric;
+    LoudnessNumeric momentaryNumeric, shortTermNumeric, loudnessRangeNumeric, integratedNumeric, maximumMomentaryNumeric,
+        maximumShortTermNumeric;
     PsrBar psrBar;
     LoudnessNumeric psrNumeric, minimumPsrNumeric;
     PlrBar plrBar;

@@ -283,8 +283,7 @@ void GuiContainer::buttonClicked (juce::Button* button)
     auto& section = adjustmentComponent;
 
     if (button == &resetButton || button == &momentaryNumeric || button == &shortTermNumeric
-        || button == &loudnessRangeNumeric || button == &integratedNumeric || button == &psrNumeric
-        || button == &plrNumeric)
+        || button == &loudnessRangeNumeric || button == &integratedNumeric || button == &psrNumeric || button == &plrNumeric)
     {
         processor.triggerReset();
     }
@@ -406,15 +405,14 @@ void GuiContainer::chooseFileToAnalyse()
     fileChooser = std::make_unique<juce::FileChooser> ("Choose a file to analyse...", start, juce::String(), true);
 
     // Asynchronous: a plug-in must not run a modal loop inside the host's.
-    fileChooser->launchAsync (
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [safeThis = juce::Component::SafePointer<GuiContainer> (this)] (const juce::FileChooser& chooser)
-        {
-        const auto file = chooser.getResult();
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safeThis = juce::Component::SafePointer<GuiContainer> (this)] (const juce::FileChooser& chooser)
+                              {
+                                  const auto file = chooser.getResult();
 
-        if (safeThis != nullptr && file != juce::File())
-            safeThis->analyseFile (file);
-        });
+                                  if (safeThis != nullptr && file != juce::File())
+                                      safeThis->analyseFile (file);
+                              });
 }
 
 bool GuiContainer::isInterestedInFileDrag (const juce::StringArray&)

@@ -534,10 +534,7 @@ public:
         processed, else handed to the next block, which does it before it measures. The engines
         are never reset while a block measures. [message thread] */
     void requestMeasurementReset() noexcept;
-    bool isMeasurementResetPending() const noexcept
-    {
-        return measurementResetRequested.load (std::memory_order_relaxed);
-    }
+    bool isMeasurementResetPending() const noexcept { return measurementResetRequested.load (std::memory_order_relaxed); }
 
     /** The true-peak limit in force, dB TP: truePeakTolerance when that is at most -0.001, else
         minus the meter's worst-case under-reading. */

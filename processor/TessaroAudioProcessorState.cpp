@@ -297,8 +297,7 @@ public:
             return;
 
         if (const auto value = number (name))
-            ParameterGestures::setWithGesture (
-                *parameter, static_cast<float> (toIntInRange (*value, 0, parameter->choices.size() - 1)));
+            ParameterGestures::setWithGesture (*parameter, static_cast<float> (toIntInRange (*value, 0, parameter->choices.size() - 1)));
     }
 
     void boolParameter (const char* name, juce::AudioParameterBool* parameter)
@@ -318,9 +317,8 @@ public:
         if (const auto value = number (name))
         {
             const auto& range = parameter->range;
-            ParameterGestures::setWithGesture (
-                *parameter, static_cast<float> (juce::jlimit (static_cast<double> (range.start),
-                                                              static_cast<double> (range.end), *value)));
+            ParameterGestures::setWithGesture (*parameter, static_cast<float> (juce::jlimit (static_cast<double> (range.start),
+                                                                          static_cast<double> (range.end), *value)));
         }
     }
 
@@ -498,10 +496,7 @@ public:
         reader.choiceParameter (name, parameter);
     }
 
-    void boolParameter (const char* name, juce::AudioParameterBool* parameter)
-    {
-        reader.boolParameter (name, parameter);
-    }
+    void boolParameter (const char* name, juce::AudioParameterBool* parameter) { reader.boolParameter (name, parameter); }
 
     void gainParameter (const char* name, juce::AudioParameterFloat* parameter)
     {
