@@ -38,6 +38,11 @@ ListViewer::Settings GuiContainer::makeListViewerSettings (const TessaroAudioPro
     return table;
 }
 
+juce::Value GuiContainer::makeSyncGroupBoxShown (const TessaroAudioProcessor& p, SettingsValues& values)
+{
+    return p.isStandaloneBuild() ? juce::Value (juce::var (false)) : values.showSyncInMainWindow;
+}
+
 GuiContainer::GuiContainer (TessaroAudioProcessor& p)
     : processor (p),
       historyGroup (p.getLoudnessHistoryData(), p.historyAutoScroll, p.offlineAnalysisRunning, p.historyTimeOffset,

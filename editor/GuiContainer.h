@@ -310,7 +310,11 @@ private:
     /** Built after the displays, so it lies over them; the dialogs lie over it. */
     std::unique_ptr<SettingsPanel> settingsPanel;
     juce::Label truePeakCaptionLabel, truePeakValueLabel;
-    AdjustmentComponent adjustmentComponent { settings.showSyncInMainWindow, resetAndPauseInAdjustmentSection };
+    /** Whether the sync-group box is shown: the setting in a plug-in; never in the standalone
+        program, which has no sync groups (the setting is still kept in its state). */
+    static juce::Value makeSyncGroupBoxShown (const TessaroAudioProcessor& p, SettingsValues& values);
+    juce::Value syncGroupBoxShown = makeSyncGroupBoxShown (processor, settings);
+    AdjustmentComponent adjustmentComponent { syncGroupBoxShown, resetAndPauseInAdjustmentSection };
     juce::Value adjustmentTargetDragging { juce::var (false) };
     /** A drag or typed entry of the target field: its changes reach the host as one gesture. */
     ParameterGestures::Interaction adjustmentTargetInteraction;

@@ -1,4 +1,5 @@
 #include "editor/GuiContainer.h"
+#include "editor/SaveChooserAnswer.h"
 
 #include "editor/GuiContainerValueChanges.h"
 #include "processor/ParameterGestures.h"
@@ -350,7 +351,9 @@ juce::File GuiContainer::getReportChooserStart() const
 
     const auto lastLocation = processor.settingsFile.getValue ("lastReportLocation");
 
-    if (lastLocation.isNotEmpty() && juce::File::isAbsolutePath (lastLocation))
+    // A chooser given a folder that is not there takes its name for the file's.
+    if (lastLocation.isNotEmpty() && juce::File::isAbsolutePath (lastLocation)
+        && juce::File (lastLocation).isDirectory())
         return juce::File (lastLocation);
 
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
@@ -364,18 +367,34 @@ void GuiContainer::writeReport (const juce::File& file)
 
 void GuiContainer::chooseReportFile()
 {
-    reportChooser = std::make_unique<juce::FileChooser> ("Save measurement report", getReportChooserStart(), "*.csv", true);
+    // A native chooser given a folder puts the folder's name in the name field: it is given a
+    // name in the folder instead.
+    auto start = getReportChooserStart();
 
-    // Asynchronous like the analysis chooser; the chooser itself asks before overwriting.
-    reportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::warnAboutOverwriting,
-                                [safeThis = juce::Component::SafePointer<GuiContainer> (this)] (const juce::FileChooser& chooser)
-                                {
-                                    const auto file = chooser.getResult();
+    if (start.isDirectory())
+        start = start.getChildFile ("Loudness report.csv");
 
-                                    if (safeThis != nullptr && file != juce::File())
-                                        safeThis->writeReport (file);
-                                });
+    reportChooser = std::make_unique<juce::FileChooser> ("Save measurement report", start, "*.csv", true);
+
+    // Asynchronous like the analysis chooser; the chooser itself asks before overwriting the name
+    // as typed, SaveChooserAnswer about a name it completes with ".csv".
+    reportChooser->launchAsync (
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+            | juce::FileBrowserComponent::warnAboutOverwriting,
+        [safeThis = juce::Component::SafePointer<GuiContainer> (this)] (const juce::FileChooser& chooser)
+        {
+        const auto chosen = chooser.getResult();
+
+        if (safeThis == nullptr || chosen == juce::File())
+            return;
+
+        SaveChooserAnswer::save (chosen, ".csv", SaveChooserAnswer::confirmInBox,
+                                 [safeThis] (const juce::File& file)
+                                 {
+            if (safeThis != nullptr)
+                safeThis->writeReport (file);
+        });
+        });
 }
 
 void GuiContainer::chooseFileToAnalyse()

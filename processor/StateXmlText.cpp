@@ -49,9 +49,9 @@ std::optional<double> parseNumber (const juce::String& text)
     return negative ? -magnitude : magnitude;
 }
 
-bool isSafeToParse (const char* bytes, size_t numBytes)
+bool isSafeToParse (const char* bytes, size_t numBytes, size_t maximumBytes, int maximumOpenings)
 {
-    if (bytes == nullptr || numBytes > static_cast<size_t> (maximumDocumentBytes))
+    if (bytes == nullptr || numBytes > maximumBytes)
         return false;
 
     int openings = 0;
@@ -61,7 +61,7 @@ bool isSafeToParse (const char* bytes, size_t numBytes)
         if (bytes[i] != '<')
             continue;
 
-        if (++openings > maximumMarkupOpenings)
+        if (++openings > maximumOpenings)
             return false;
 
         constexpr char doctype[] = "!DOCTYPE";
@@ -80,6 +80,11 @@ bool isSafeToParse (const char* bytes, size_t numBytes)
     }
 
     return true;
+}
+
+bool isSafeToParse (const char* bytes, size_t numBytes)
+{
+    return isSafeToParse (bytes, numBytes, static_cast<size_t> (maximumDocumentBytes), maximumMarkupOpenings);
 }
 
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)

@@ -33,9 +33,13 @@ constexpr int maximumDocumentBytes = 1 << 20;
 constexpr int maximumMarkupOpenings = 64; // '<' characters: the element, a header, comments
 constexpr int maximumAttributes = 8192;
 
-/** True when the bytes may be given to JUCE's XML parser: not longer than maximumDocumentBytes,
-    at most maximumMarkupOpenings '<' characters (JUCE's parser recurses once per nested element)
-    and no DOCTYPE (JUCE expands the entities it defines, recursively). */
+/** True when the bytes may be given to JUCE's XML parser: not longer than maximumBytes, at most
+    maximumOpenings '<' characters (JUCE's parser recurses once per nested element, so this bounds
+    both the depth and the number of elements) and no DOCTYPE (JUCE expands the entities it
+    defines, recursively). */
+bool isSafeToParse (const char* bytes, size_t numBytes, size_t maximumBytes, int maximumOpenings);
+
+/** isSafeToParse with the limits of this program's own documents. */
 bool isSafeToParse (const char* bytes, size_t numBytes);
 
 /** parseXML of the text when isSafeToParse allows it and the result has at most

@@ -105,6 +105,12 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The "OrvelonState" element of a host state block, as setStateInformation reads it: null for
+        any block it would refuse. JUCE's parser sees only text within the limits of StateXmlText,
+        so a hostile block (deep nesting, entities, megabytes) is refused before it is parsed.
+        [any thread] */
+    static std::unique_ptr<juce::XmlElement> parseHostState (const void* data, int sizeInBytes);
+
     /** Input set equal to the output set, not disabled, and at most the build's channel count;
         the standalone build accepts every layout. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

@@ -629,7 +629,7 @@ void TessaroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     destData = hostState.get();
 }
 
-void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> TessaroAudioProcessor::parseHostState (const void* data, int sizeInBytes)
 {
     // JUCE's wrapper: 4 bytes magic, 4 bytes text length, the text. The text is checked before
     // JUCE's parser sees it (see StateXmlText::isSafeToParse).
@@ -638,13 +638,23 @@ void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= headerBytes
         || ! StateXmlText::isSafeToParse (static_cast<const char*> (data) + headerBytes,
                                           static_cast<size_t> (sizeInBytes - headerBytes)))
-        return;
+        return nullptr;
 
-    // Parsed and checked on the calling thread; applied on the message thread.
     auto state = getXmlFromBinary (data, sizeInBytes);
 
     if (state == nullptr || ! state->hasTagName (StateAttributes::tag)
         || state->getNumAttributes() > StateXmlText::maximumAttributes)
+        return nullptr;
+
+    return state;
+}
+
+void TessaroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Parsed and checked on the calling thread; applied on the message thread.
+    auto state = parseHostState (data, sizeInBytes);
+
+    if (state == nullptr)
         return;
 
     // Parameters are the host's own and safe to set from any thread: a host that reads them right

@@ -6,6 +6,7 @@
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/build-folder.sh
 
 build_dir=${ORVELON_BUILD_DIR:-build}
 jobs=${ORVELON_JOBS:-$(nproc)}
@@ -13,7 +14,7 @@ standalone=$build_dir/Orvelon
 
 bash scripts/install-deps.sh
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$build_dir" -G "$(build_folder_generator "$build_dir")" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "$jobs"
 
 exec "$standalone" "$@"

@@ -35,6 +35,7 @@ if [[ $# -ge 1 ]]; then
 fi
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/build-folder.sh
 root=$PWD
 build_dir=build-$mode
 jobs=${ORVELON_JOBS:-$(nproc)}
@@ -45,7 +46,7 @@ compilers=()
 [[ -n "${ORVELON_SANITIZER_CC:-}" ]] && compilers+=(-DCMAKE_C_COMPILER="$ORVELON_SANITIZER_CC")
 [[ -n "${ORVELON_SANITIZER_CXX:-}" ]] && compilers+=(-DCMAKE_CXX_COMPILER="$ORVELON_SANITIZER_CXX")
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D"$option"=ON "${compilers[@]}"
+cmake -S . -B "$build_dir" -G "$(build_folder_generator "$build_dir")" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D"$option"=ON "${compilers[@]}"
 cmake --build "$build_dir" --target orvelon_tests -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1}

@@ -15,13 +15,14 @@ report_time()
 trap report_time EXIT
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/build-folder.sh
 
 build_dir=${ORVELON_BUILD_DIR:-build}
 jobs=${ORVELON_JOBS:-$(nproc)}
 
 bash scripts/install-deps.sh
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$build_dir" -G "$(build_folder_generator "$build_dir")" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "$jobs"
 # An empty test list is an error, not a pass.
 ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs"

@@ -11,6 +11,10 @@ constexpr int maximumFrames = 10;
 // Built without the C library's formatting, which may allocate or lock.
 char message[64];
 
+// A stack overflow leaves no room on the thread's own stack for the handler: it runs here.
+// Generous, since the backtrace and an instrumented build use more than the system's minimum.
+alignas (16) char alternateStack[256 * 1024];
+
 int formatMessage (int signal)
 {
     const char prefix[] = "Error: signal ";
@@ -56,8 +60,14 @@ void CrashHandler::install()
     void* frames[maximumFrames];
     ::backtrace (frames, maximumFrames);
 
+    stack_t stack = {};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof (alternateStack);
+    ::sigaltstack (&stack, nullptr);
+
     struct sigaction action = {};
     action.sa_handler = &CrashHandler::crashSignalHandler;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset (&action.sa_mask);
     ::sigaction (SIGSEGV, &action, nullptr);
 }

@@ -6,7 +6,8 @@
     time, so the handler does not load it. */
 namespace CrashHandler
 {
-/** Installs the handler for SIGSEGV. */
+/** Installs the handler for SIGSEGV, running on an alternate signal stack of the calling thread
+    (the program's main thread), so that a stack overflow there is reported too. */
 void install();
 
 /** The handler itself. [signal context] */

@@ -38,12 +38,11 @@ void OrvelonStandaloneApplication::initialise (const juce::String& commandLine)
     standaloneWindow->setVisible (true);
     standaloneWindow->setResizable (true, true);
 
-    // Each coordinate given replaces the stored or centred one on its own.
-    if (options.x >= 0)
-        standaloneWindow->setTopLeftPosition (options.x, standaloneWindow->getY());
-
-    if (options.y >= 0)
-        standaloneWindow->setTopLeftPosition (standaloneWindow->getX(), options.y);
+    // Each coordinate given replaces the stored or centred one on its own; the window stays on
+    // the screen, as it does at a stored place.
+    if (options.x >= 0 || options.y >= 0)
+        standaloneWindow->setTopLeftPositionOnScreen (options.x >= 0 ? options.x : standaloneWindow->getX(),
+                                                      options.y >= 0 ? options.y : standaloneWindow->getY());
 
     if (options.fullScreen)
         standaloneWindow->setFullScreen (true);

@@ -84,13 +84,19 @@ void StandaloneFilterWindow::placeWindow()
         return;
     }
 
-    // A place on a screen that has gone (or shrunk) comes back onto the nearest one.
-    const juce::Rectangle<int> stored { x, y, getWidth(), getHeight() };
+    setTopLeftPositionOnScreen (x, y);
+}
 
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (stored))
-        setBounds (stored.constrainedWithin (display->userArea));
+void StandaloneFilterWindow::setTopLeftPositionOnScreen (int x, int y)
+{
+    // A place on a screen that has gone (or shrunk), or beyond every screen, comes back onto the
+    // nearest one.
+    const juce::Rectangle<int> wanted { x, y, getWidth(), getHeight() };
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (wanted))
+        setBounds (wanted.constrainedWithin (display->userArea));
     else
-        setBounds (stored);
+        setBounds (wanted);
 }
 
 juce::AudioProcessor* StandaloneFilterWindow::getProcessor() const

@@ -43,6 +43,10 @@ public:
     juce::AudioProcessor* getProcessor() const;
     StandalonePluginHolder* currentHolder() const noexcept { return pluginHolder.get(); }
 
+    /** Moves the window there, kept on the user area of the nearest display (a stored place and
+        one from the command line alike). */
+    void setTopLeftPositionOnScreen (int x, int y);
+
     /** A fresh processor from its start-up preset, with a fresh editor. */
     void resetProcessorToDefaults();
 

@@ -23,7 +23,7 @@ void showWarningBox (const juce::String& title, const juce::String& text)
 StandalonePluginHolder::StandalonePluginHolder (const juce::XmlElement* commandLineDeviceSetup,
                                                 const juce::Array<PluginInOuts>& layouts,
                                                 std::unique_ptr<juce::AudioIODeviceType> deviceTypeForTests)
-    : showFileError (showWarningBox), channelLayouts (layouts)
+    : showFileError (showWarningBox), confirmReplace (SaveChooserAnswer::confirmInBox), channelLayouts (layouts)
 {
     // A type added before the first scan is the only one the manager offers.
     if (deviceTypeForTests != nullptr)
@@ -244,27 +244,66 @@ juce::String StandalonePluginHolder::filePatternForSuffix (const juce::String& s
 
 juce::File StandalonePluginHolder::stateFileStartLocation()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    // A chooser given a folder that is not there takes its name for the file's.
+    if (documents.isDirectory())
+        return documents;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::String StandalonePluginHolder::saveFilePattern (const juce::String& suffix)
+{
+    return suffix.isEmpty() ? juce::String ("*") + stateFileExtension : filePatternForSuffix (suffix);
+}
+
+juce::String StandalonePluginHolder::openFilePattern (const juce::String& suffix)
+{
+    return suffix.isEmpty() ? juce::String ("*") + stateFileExtension + ";*" : filePatternForSuffix (suffix);
 }
 
 void StandalonePluginHolder::saveStateToChosenFile (const juce::String& fileSuffix)
 {
-    chooseStateFile ("Save current state", fileSuffix,
+    // A native chooser given a folder puts the folder's name in the name field: it is given a
+    // name in the folder instead.
+    const auto start = stateFileStartLocation().getChildFile (juce::String ("Orvelon")
+                                                              + (fileSuffix.isEmpty() ? stateFileExtension : ""));
+
+    chooseStateFile ("Save current state", start, saveFilePattern (fileSuffix),
                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
-                     [this] (const juce::File& file) { saveStateToFile (file); });
+                     [this, fileSuffix] (const juce::File& file)
+                     {
+        if (fileSuffix.isEmpty())
+            saveStateToChosenName (file);
+        else
+            saveStateToFile (file);
+    });
+}
+
+void StandalonePluginHolder::saveStateToChosenName (const juce::File& chosen)
+{
+    juce::WeakReference<StandalonePluginHolder> self (this);
+
+    SaveChooserAnswer::save (chosen, stateFileExtension, confirmReplace,
+                             [self] (const juce::File& file)
+                             {
+        if (self != nullptr)
+            self->saveStateToFile (file);
+    });
 }
 
 void StandalonePluginHolder::loadStateFromChosenFile (const juce::String& fileSuffix)
 {
-    chooseStateFile ("Load a saved state", fileSuffix, juce::FileBrowserComponent::openMode,
+    chooseStateFile ("Load a saved state", stateFileStartLocation(), openFilePattern (fileSuffix),
+                     juce::FileBrowserComponent::openMode,
                      [this] (const juce::File& file) { loadStateFromFile (file); });
 }
 
-void StandalonePluginHolder::chooseStateFile (const char* title, const juce::String& fileSuffix, int modeFlags,
-                                              std::function<void (const juce::File&)> useFile)
+void StandalonePluginHolder::chooseStateFile (const char* title, const juce::File& start, const juce::String& pattern,
+                                              int modeFlags, std::function<void (const juce::File&)> useFile)
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> (juce::translate (title), stateFileStartLocation(),
-                                                            filePatternForSuffix (fileSuffix));
+    stateFileChooser = std::make_unique<juce::FileChooser> (juce::translate (title), start, pattern);
 
     stateFileChooser->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
                                    [useFile = std::move (useFile)] (const juce::FileChooser& chooser)
@@ -311,9 +350,9 @@ bool StandalonePluginHolder::loadStateFromFile (const juce::File& file)
         return false;
     }
 
-    const auto state = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
-
-    if (state == nullptr || ! state->hasTagName ("OrvelonState"))
+    // The processor's own guarded reading: JUCE's parser never sees a hostile file (deep nesting
+    // would overflow its recursion, entities would multiply).
+    if (TessaroAudioProcessor::parseHostState (data.getData(), static_cast<int> (data.getSize())) == nullptr)
     {
         showFileError (title, juce::translate ("The specified file holds no saved state!"));
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/SaveChooserAnswer.h"
 #include "settings/FloatingToolWindow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -75,17 +76,33 @@ public:
         returns false. */
     bool saveStateToFile (const juce::File& file);
     /** Hands the file's state to the processor. A file that cannot be read, is larger than
-        maximumStateFileSize or holds no "OrvelonState" in JUCE's binary wrapper changes nothing
-        and is told to the user; returns whether the state was loaded. */
+        maximumStateFileSize or holds no state that the processor accepts from a host (see
+        TessaroAudioProcessor::parseHostState) changes nothing and is told to the user; returns
+        whether the state was loaded. */
     bool loadStateFromFile (const juce::File& file);
 
     /** "" for "", "*" + suffix for a suffix starting with ".", else "*." + suffix. */
     static juce::String filePatternForSuffix (const juce::String& suffix);
-    /** The user's documents folder, where both file choosers start. */
+    /** The user's documents folder, where both file choosers start; the home folder while there
+        is no documents folder. */
     static juce::File stateFileStartLocation();
+
+    /** The extension a state file gets when the user types a name without one (with an empty
+        chooser suffix). */
+    static constexpr const char* stateFileExtension = ".orvelonstate";
+    /** The choosers' patterns for a suffix: with an empty one, saving lists state files and
+        opening lists state files first, then any file (states saved without the extension). */
+    static juce::String saveFilePattern (const juce::String& suffix);
+    static juce::String openFilePattern (const juce::String& suffix);
+    /** Saves the state for the save chooser's answer: in the file named, with stateFileExtension
+        when the name has none (asking first through confirmReplace when that file is there). */
+    void saveStateToChosenName (const juce::File& chosen);
 
     /** How file errors reach the user (title, text): an asynchronous warning box by default. */
     std::function<void (const juce::String& title, const juce::String& text)> showFileError;
+    /** How the user is asked whether an existing file may be replaced: an asynchronous box by
+        default. */
+    SaveChooserAnswer::ConfirmReplace confirmReplace;
 
     // juce::AudioIODeviceCallback [audio thread]
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
@@ -137,14 +154,16 @@ private:
     void storeDeviceState();
     int wantedInputChannels() const;
     int wantedOutputChannels() const;
-    /** Opens the asynchronous state-file chooser (the user's documents folder, the suffix's
-        pattern, the native dialog) and hands a chosen file to useFile. */
-    void chooseStateFile (const char* title, const juce::String& fileSuffix, int modeFlags,
+    /** Opens the asynchronous state-file chooser (native dialog) and hands a chosen file to
+        useFile. */
+    void chooseStateFile (const char* title, const juce::File& start, const juce::String& pattern, int modeFlags,
                           std::function<void (const juce::File&)> useFile);
 
     /** The mute switch as the audio thread reads it. */
     std::atomic<bool> outputMuted { true };
     std::unique_ptr<juce::FileChooser> stateFileChooser;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (StandalonePluginHolder)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };

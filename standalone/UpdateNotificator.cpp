@@ -1,7 +1,10 @@
 #include "standalone/UpdateNotificator.h"
 
 #include "processor/StateAttributes.h"
+#include "processor/StateXmlText.h"
 #include "settings/MessageDialog.h"
+
+#include <cstring>
 
 juce::String UpdateNotificator::siteAddress;
 SiteRequest::Limits UpdateNotificator::requestLimits;
@@ -13,6 +16,10 @@ constexpr int height = 300;
 constexpr int slideMs = 300;
 
 const char* const checkFailedTitle = "Couldn't check for an update";
+
+// '<' characters a release-notes page may hold: a few hundred elements are a long page, and
+// the parser's recursion stays far within a thread's stack.
+constexpr int maximumNotesMarkup = 2048;
 
 juce::String siteName (const juce::String& address)
 {
@@ -71,9 +78,16 @@ void UpdateNotificator::LatestVersionRequester::run()
 
         if (notes.outcome == SiteRequest::Outcome::ok)
         {
-            // Read as data only; the parser resolves no external entities.
-            const auto document = juce::XmlDocument::parse (notes.text);
-            reply.notes = UpdateCheck::releaseNotes (document.get());
+            // Read as data only; the parser resolves no external entities. Notes beyond the
+            // bounds of a release-notes page (deep nesting that would overflow the parser's
+            // recursion on this thread, a DOCTYPE with entities) are not parsed: none are shown.
+            const char* utf8 = notes.text.toRawUTF8();
+
+            if (StateXmlText::isSafeToParse (utf8, std::strlen (utf8), limits.maxBytes, maximumNotesMarkup))
+            {
+                const auto document = juce::XmlDocument::parse (notes.text);
+                reply.notes = UpdateCheck::releaseNotes (document.get());
+            }
         }
     }
 

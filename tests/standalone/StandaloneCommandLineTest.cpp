@@ -183,6 +183,22 @@ TEST (StandaloneProgram, HelpPrintsTheTextAndEndsWithoutAWindowOrADisplay)
     }
 }
 
+namespace
+{
+/** Recurses until the stack is gone; the frame keeps each call from being folded away. */
+[[gnu::noinline]] int overflowTheStack (int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char> (depth);
+
+    // Never true; it keeps the recursion finite as far as the compiler can tell.
+    if (depth < 0)
+        return frame[0];
+
+    return overflowTheStack (depth + 1) + frame[0];
+}
+} // namespace
+
 TEST (CrashHandlerDeathTest, ASegmentationFaultIsReportedOnStandardErrorWithExitCode1)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
@@ -190,6 +206,14 @@ TEST (CrashHandlerDeathTest, ASegmentationFaultIsReportedOnStandardErrorWithExit
         {
             CrashHandler::install();
             std::raise (SIGSEGV);
+        },
+        ::testing::ExitedWithCode (1), "^Error: signal 11:\n");
+
+    // With no stack left, the handler runs on a stack of its own.
+    EXPECT_EXIT (
+        {
+            CrashHandler::install();
+            overflowTheStack (1);
         },
         ::testing::ExitedWithCode (1), "^Error: signal 11:\n");
 }

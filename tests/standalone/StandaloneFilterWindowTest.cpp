@@ -5,6 +5,7 @@
 #include "processor/PresetTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
 #include "standalone/TestAudioDevice.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,13 @@ TEST_F (StandaloneFilterWindowTest, TheProgramPlacesItsWindowFromTheCommandLineA
     // -y alone replaces only the top edge.
     ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-y", "70" }), 0);
     EXPECT_EQ (storedPosition(), juce::Point<int> (30, 70));
+
+    // A place beyond the screen comes back onto it.
+    ASSERT_EQ (runProgramUntilStarted (home.getHome(), { "-x", "100000", "-y", "100000" }), 0);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    // The whole window, at least the editor's 1075 x 455 px, is on the screen.
+    const juce::Rectangle<int> editorArea { storedPosition().x, storedPosition().y, 1075, 455 };
+    EXPECT_TRUE (screen.contains (editorArea)) << editorArea.toString() << " on " << screen.toString();
 }
 
 namespace
@@ -337,4 +345,90 @@ TEST_F (StandaloneFilterWindowTest, CtrlSAndCtrlOSaveAndLoadTheStateThroughFileC
     EXPECT_EQ (openFileChooser()->getName(), "Load a saved state");
     chooseFile (*openFileChooser(), file, "Open");
     ASSERT_TRUE (pumpUntil ([&] { return meter().integratedTarget == -16.0; }));
+}
+
+TEST_F (StandaloneFilterWindowTest, TheProgramShowsNoSyncGroupBoxButKeepsItsSetting)
+{
+    openWindow();
+    auto& container = dynamic_cast<TessaroAudioProcessorEditor&> (editor()).getContent();
+    auto& section = container.getAdjustmentComponent();
+
+    // The program has no sync groups: the box stays hidden whatever the setting says, and undo
+    // and redo sit in the bottom strip where the box would be.
+    for (const bool shown : { true, false, true })
+    {
+        SCOPED_TRACE (shown);
+        meter().showSyncInMainWindow = shown;
+        ASSERT_TRUE (pumpUntil (
+            [&] { return static_cast<bool> (container.getSettings().showSyncInMainWindow.getValue()) == shown; }));
+        ASSERT_TRUE (MessageLoop::flush());
+        EXPECT_FALSE (section.syncGroupBox.isVisible());
+        EXPECT_GT (section.undoButton.getY(), section.syncGroupBox.getY() - section.undoButton.getHeight());
+        EXPECT_EQ (meter().createStateXml ({}, true).getStringAttribute ("showSyncInMainWindow"), shown ? "1" : "0");
+    }
+}
+
+namespace
+{
+/** The name the open chooser's name field holds. */
+juce::String typedName (juce::FileChooserDialogBox& box)
+{
+    auto* browser = findChild<juce::FileBrowserComponent> (box);
+    return browser != nullptr ? browser->getSelectedFile (0).getFileName() : juce::String();
+}
+
+/** The names the open chooser lists, once it has read its folder. */
+juce::StringArray listedNames (juce::FileChooserDialogBox& box)
+{
+    juce::StringArray names;
+    auto* list = findChild<juce::FileListComponent> (box);
+
+    if (list == nullptr || ! pumpUntil ([list] { return ! list->directoryContentsList.isStillLoading(); }))
+        return names;
+
+    for (int i = 0; i < list->directoryContentsList.getNumFiles(); ++i)
+        names.add (list->directoryContentsList.getFile (i).getFileName());
+
+    return names;
+}
+} // namespace
+
+TEST_F (StandaloneFilterWindowTest, SaveChoosersProposeAFileNameAndCompleteANameTypedWithoutExtension)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the file chooser is another program here";
+
+    openWindow();
+    OfflineTest::TemporaryFolder folder;
+
+    // The state: proposed as a state file in the documents folder, not as the folder's name.
+    pressKey (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() != nullptr; }));
+    EXPECT_EQ (typedName (*openFileChooser()), "Orvelon.orvelonstate");
+    chooseFile (*openFileChooser(), folder.file ("meter"), "Save");
+    ASSERT_TRUE (pumpUntil ([&] { return folder.file ("meter.orvelonstate").existsAsFile(); }));
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() == nullptr; }));
+    EXPECT_FALSE (folder.file ("meter").exists());
+
+    // The report: the existing reports of the last report's folder are listed, a name without
+    // extension gets ".csv".
+    const auto reports = folder.file ("reports");
+    ASSERT_TRUE (reports.createDirectory());
+    ASSERT_TRUE (reports.getChildFile ("earlier report.csv").replaceWithText ("earlier"));
+    ASSERT_TRUE (reports.getChildFile ("notes.txt").replaceWithText ("notes"));
+    meter().settingsFile.setValue ("lastReportLocation", reports.getFullPathName());
+
+    auto& container = dynamic_cast<TessaroAudioProcessorEditor&> (editor()).getContent();
+    auto* reportButton =
+        findChild<juce::TextButton> (container, [] (juce::TextButton& b) { return b.getButtonText() == "report"; });
+    ASSERT_NE (reportButton, nullptr);
+    reportButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return openFileChooser() != nullptr; }));
+    EXPECT_EQ (openFileChooser()->getName(), "Save measurement report");
+    EXPECT_EQ (typedName (*openFileChooser()), "Loudness report.csv");
+    EXPECT_EQ (listedNames (*openFileChooser()), juce::StringArray ("earlier report.csv"));
+
+    chooseFile (*openFileChooser(), reports.getChildFile ("mix"), "Save");
+    ASSERT_TRUE (pumpUntil ([&] { return reports.getChildFile ("mix.csv").getSize() > 0; }));
+    EXPECT_FALSE (reports.getChildFile ("mix").exists());
 }

@@ -3,6 +3,7 @@
 #include "processor/PresetTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
 #include "standalone/TestAudioDevice.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -300,9 +301,169 @@ TEST_F (StandalonePluginHolderTest, FilesThatHoldNoStateAreRefusedWithAMessage)
     EXPECT_EQ (fileErrors, juce::StringArray ("Error whilst saving: Couldn't write to the specified file!"));
 }
 
+namespace
+{
+/** The text in JUCE's binary wrapper, as a state file holds it: magic, length, text, zero byte. */
+juce::MemoryBlock wrappedState (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string nested (const std::string& element, size_t levels)
+{
+    std::string text;
+    text.reserve (levels * (element.size() + 2));
+
+    for (size_t i = 0; i < levels; ++i)
+        text += "<" + element + ">";
+
+    return text;
+}
+} // namespace
+
+TEST_F (StandalonePluginHolderTest, HostileStateFilesAreRefusedWithAMessageAndChangeNothing)
+{
+    makeHolder();
+    OfflineTest::TemporaryFolder folder;
+
+    // Each level costs JUCE's recursive parser a stack frame: three million of them would end the
+    // program, while the size stays below the size limit.
+    const auto deep = nested ("a", 3'000'000);
+
+    // Each entity holds ten of the one before: a billion characters from a few hundred bytes.
+    std::string entities = "<!DOCTYPE OrvelonState [<!ENTITY e0 \"lol\">";
+
+    for (int i = 1; i < 10; ++i)
+    {
+        entities += "<!ENTITY e" + std::to_string (i) + " \"";
+
+        for (int k = 0; k < 10; ++k)
+            entities += "&e" + std::to_string (i - 1) + ";";
+
+        entities += "\">";
+    }
+
+    entities += "]><OrvelonState integratedTarget=\"&e9;\"/>";
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* message;
+    } cases[] = {
+        { "deeply nested", wrappedState ("<OrvelonState>" + deep), "The specified file holds no saved state!" },
+        { "nested inside a state", wrappedState ("<OrvelonState integratedTarget=\"-16\">" + deep + "</OrvelonState>"),
+          "The specified file holds no saved state!" },
+        { "DOCTYPE with entities", wrappedState (entities), "The specified file holds no saved state!" },
+        { "20 MiB of nesting", wrappedState (nested ("a", 7'000'000)),
+          "The specified file is too large to be a saved state!" },
+        { "nested XML text", juce::MemoryBlock (deep.data(), deep.size()), "The specified file holds no saved state!" },
+        { "another root, nested", wrappedState ("<Preset>" + deep), "The specified file holds no saved state!" },
+    };
+
+    meter().integratedTarget = -31.0;
+    const auto settings = [this] { return meter().createStateXml ({}, true).toString(); };
+    const auto before = settings();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.file ("hostile");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        fileErrors.clear();
+        EXPECT_FALSE (holder->loadStateFromFile (file));
+        EXPECT_EQ (fileErrors, juce::StringArray (juce::String ("Error whilst loading: ") + c.message));
+
+        // A state applied later, on the message thread, would show here too.
+        ASSERT_TRUE (MessageLoop::flush());
+        EXPECT_EQ (settings(), before);
+    }
+}
+
 TEST (StandalonePluginHolder, FilePatternsForSuffixes)
 {
     EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix (""), "");
     EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix (".state"), "*.state");
     EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix ("state"), "*.state");
+}
+
+TEST (StandalonePluginHolder, ChooserPatternsOfferStateFilesFirst)
+{
+    EXPECT_EQ (StandalonePluginHolder::saveFilePattern (""), "*.orvelonstate");
+    EXPECT_EQ (StandalonePluginHolder::openFilePattern (""), "*.orvelonstate;*");
+    EXPECT_EQ (StandalonePluginHolder::saveFilePattern ("state"), "*.state");
+    EXPECT_EQ (StandalonePluginHolder::openFilePattern (".state"), "*.state");
+
+    // An opened chooser lists any file, state files among them.
+    juce::WildcardFileFilter filter (StandalonePluginHolder::openFilePattern (""), "*", {});
+    EXPECT_TRUE (filter.isFileSuitable (juce::File ("/tmp/mix.orvelonstate")));
+    EXPECT_TRUE (filter.isFileSuitable (juce::File ("/tmp/saved before")));
+}
+
+TEST_F (StandalonePluginHolderTest, AStateSavedUnderANameWithoutExtensionGetsTheStateExtension)
+{
+    makeHolder();
+    OfflineTest::TemporaryFolder folder;
+    juce::StringArray asked;
+    bool allowReplacing = false;
+    holder->confirmReplace = [&] (const juce::File& file, std::function<void (bool)> answer)
+    {
+        asked.add (file.getFileName());
+        answer (allowReplacing);
+    };
+
+    struct Case
+    {
+        const char* typed;
+        const char* saved;
+    };
+
+    int caseNumber = 0;
+
+    for (const auto& c : { Case { "mix", "mix.orvelonstate" }, Case { "mix.state", "mix.state" },
+                           Case { "mix.orvelonstate", "mix.orvelonstate" } })
+    {
+        SCOPED_TRACE (c.typed);
+        const auto caseFolder = folder.file (juce::String (++caseNumber));
+        ASSERT_TRUE (caseFolder.createDirectory());
+        meter().integratedTarget = -16.0;
+        holder->saveStateToChosenName (caseFolder.getChildFile (c.typed));
+
+        EXPECT_EQ (caseFolder.findChildFiles (juce::File::findFiles, false).size(), 1);
+        meter().integratedTarget = -31.0;
+        ASSERT_TRUE (holder->loadStateFromFile (caseFolder.getChildFile (c.saved)));
+        EXPECT_EQ (meter().integratedTarget, -16.0);
+    }
+
+    EXPECT_TRUE (asked.isEmpty());
+
+    // The chooser asked about "mix" only: replacing the existing "mix.orvelonstate" is asked here.
+    const auto existing = folder.file ("mix.orvelonstate");
+    ASSERT_TRUE (existing.replaceWithText ("kept"));
+    holder->saveStateToChosenName (folder.file ("mix"));
+    EXPECT_EQ (asked, juce::StringArray ("mix.orvelonstate"));
+    EXPECT_EQ (existing.loadFileAsString(), "kept");
+
+    allowReplacing = true;
+    holder->saveStateToChosenName (folder.file ("mix"));
+    EXPECT_NE (existing.loadFileAsString(), "kept");
+    EXPECT_TRUE (fileErrors.isEmpty()) << fileErrors.joinIntoString ("\n");
+}
+
+TEST_F (StandalonePluginHolderTest, TheChoosersStartInTheDocumentsFolderOrElseTheHomeFolder)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (home.getHome())); // the test's own home
+    documents.deleteRecursively();
+    EXPECT_EQ (StandalonePluginHolder::stateFileStartLocation(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+    ASSERT_TRUE (documents.createDirectory());
+    EXPECT_EQ (StandalonePluginHolder::stateFileStartLocation(), documents);
 }

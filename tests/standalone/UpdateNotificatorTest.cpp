@@ -106,6 +106,52 @@ TEST (UpdateNotificator, ANewerVersionShowsItsReleaseNotesAndSlidesIn)
     EXPECT_TRUE (pumpUntil ([&] { return banner.getY() == -banner.getHeight(); }));
 }
 
+TEST (UpdateNotificator, HostileReleaseNotesAreNotParsedAndTheBannerShowsNone)
+{
+    // Nested elements up to the size limit: far more levels than the parser's recursion has
+    // stack for on the request's thread.
+    std::string nested = "<html><body><div>";
+
+    while (nested.size() + 3 < 250 * 1024)
+        nested += "<p>";
+
+    // Each entity holds ten of the one before.
+    std::string entities = "<!DOCTYPE html [<!ENTITY e0 \"lol\">";
+
+    for (int i = 1; i < 10; ++i)
+    {
+        entities += "<!ENTITY e" + std::to_string (i) + " \"";
+
+        for (int k = 0; k < 10; ++k)
+            entities += "&e" + std::to_string (i - 1) + ";";
+
+        entities += "\">";
+    }
+
+    entities += "]><html><body><div><p>&e9;</p></div></body></html>";
+
+    for (const auto& notes : { nested, entities })
+    {
+        SCOPED_TRACE (notes.substr (0, 40));
+        LoopbackHttpServer server (
+            [&notes] (const std::string& path)
+            {
+            if (path == "/orvelon/latestversionnumber/mac/")
+                return LoopbackHttpServer::response ("200 OK", "1.0.1");
+            return LoopbackHttpServer::response ("200 OK", notes);
+        });
+        BannerFixture fixture (server.base());
+        auto& banner = *fixture.banner;
+
+        banner.checkForUpdate (false);
+        ASSERT_TRUE (pumpUntil ([&] { return banner.getY() == -10; }));
+        EXPECT_EQ (server.requests().size(), 2u);
+        EXPECT_EQ (banner.titleLabel.getText(), "A new version of the Orvelon is available.");
+        EXPECT_TRUE (banner.releaseNotesEditor.getText().isEmpty());
+        EXPECT_FALSE (fixture.dialog.isVisible());
+    }
+}
+
 TEST (UpdateNotificator, UpToDateIsShownOnlyWhenAskedFor)
 {
     LoopbackHttpServer server (site ("1.0.0"));
