@@ -306,3 +306,20 @@ TEST (StandalonePluginHolder, FilePatternsForSuffixes)
     EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix (".state"), "*.state");
     EXPECT_EQ (StandalonePluginHolder::filePatternForSuffix ("state"), "*.state");
 }
+
+TEST_F (StandalonePluginHolderTest, ALoadedStateFileLeavesNoPresetSelected)
+{
+    makeHolder();
+    OfflineTest::TemporaryFolder folder;
+    const auto file = folder.file ("state");
+    ASSERT_TRUE (holder->saveStateToFile (file));
+
+    // A preset picked before the file is opened.
+    meter().setCurrentPresetIndex (meter().getNumPresets() - 1);
+    meter().timerCallback();
+    ASSERT_EQ (meter().loadedPresetIndex, meter().getNumPresets() - 1);
+
+    ASSERT_TRUE (holder->loadStateFromFile (file));
+    EXPECT_EQ (meter().requestedPresetIndex, -1);
+    EXPECT_EQ (meter().loadedPresetIndex, -1);
+}
