@@ -1,5 +1,7 @@
 #include "processor/AutomaticChannelWeights.h"
 
+#include "engine/LoudnessMeasurement.h"
+
 namespace AutomaticChannelWeights
 {
 double weightFor (juce::AudioChannelSet::ChannelType type) noexcept
@@ -21,5 +23,27 @@ double weightFor (juce::AudioChannelSet::ChannelType type) noexcept
         default:
             return 1.0;
     }
+}
+
+bool areUnsetManualLists (const juce::StringArray& names, const std::vector<double>& weights)
+{
+    const auto defaults = LoudnessMeasurement::defaultChannelNames();
+
+    if (names.size() < defaults.size() || weights.size() < static_cast<size_t> (defaults.size()))
+        return false;
+
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i] != (i < defaults.size() ? defaults[i] : juce::String()))
+            return false;
+
+    for (size_t i = 0; i < weights.size(); ++i)
+    {
+        const int index = static_cast<int> (i);
+
+        if (weights[i] != (index < defaults.size() ? LoudnessMeasurement::defaultChannelWeight (index) : 1.0))
+            return false;
+    }
+
+    return true;
 }
 } // namespace AutomaticChannelWeights

@@ -82,6 +82,31 @@ struct ScannedPreset
     and files that do not parse are skipped without a message. An absent folder gives nothing. */
 std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits = {});
 
+/** What a preset is, wherever the sorted lists place it: a user preset is its file (with its
+    name, which also tells apart presets that have no file, after a failed save), a factory preset
+    its name. A selection or a dialog holds on to this, since another instance's save or delete
+    moves every preset behind the new or the deleted one to another number. */
+struct PresetIdentity
+{
+    enum class Kind
+    {
+        none,
+        user,
+        factory
+    };
+
+    Kind kind = Kind::none;
+    juce::File file;
+    juce::String name;
+
+    bool operator== (const PresetIdentity& other) const
+    {
+        return kind == other.kind && file == other.file && name == other.name;
+    }
+
+    bool operator!= (const PresetIdentity& other) const { return ! operator== (other); }
+};
+
 /** Which file each user preset element was read from or saved to. Kept beside the elements (a
     juce::XmlElement has nothing but attributes, and the path must never end up in a file). */
 class UserPresetFiles

@@ -483,6 +483,12 @@ public:
     /** "readOnly" of the preset at requestedPresetIndex; true when that names no preset. */
     bool isCurrentPresetReadOnly() const;
 
+    /** The identity of the preset at index (its file for a user preset, its name for a factory
+        preset); Kind::none outside the lists. */
+    PresetStore::PresetIdentity getPresetIdentity (int index) const;
+    /** Where that preset is listed now; -1 when it is not listed (any more). */
+    int findPreset (const PresetStore::PresetIdentity& preset) const;
+
     /** Saves the settings in force as a new user preset, in a new file directly in the user
         preset folder named after the preset (made safe as a file name; " copy", " copy 2" ...
         when taken), and selects it. The name stays as typed in "presetName". A failure (also: no
@@ -495,6 +501,10 @@ public:
     /** Deletes the current user preset's file (the one it came from) and the preset; the
         settings in force stay and nothing is selected. Nothing for a factory or read-only preset. */
     void deleteCurrentPreset();
+    /** The same for the preset a dialog named, wherever it is listed now; nothing when it is no
+        longer listed, so a reload behind the dialog never makes it act on another preset. */
+    void replacePreset (const PresetStore::PresetIdentity& preset);
+    void deletePreset (const PresetStore::PresetIdentity& preset);
     /** Deletes every user preset named exactly "startup", with its file. */
     void deleteStartupPresets();
     /** Replaces the user presets named "startup" by the settings in force. */
@@ -506,7 +516,9 @@ public:
     juce::File getUserPresetFile (int index) const;
 
     /** Reads the user presets again (the whole folder tree, within the scan limits) and builds
-        the factory presets the first time, from the settings in force. Keeps both indices. */
+        the factory presets the first time, from the settings in force. The requested and the
+        loaded preset stay selected by identity (at their new numbers); one that is gone is
+        selected no more (-1). */
     void buildFactoryPresets();
     /** Applies the user preset "startup", else the factory preset "AES AGOTTVS TD1006 streaming,
         PSR and loudness", and selects it. Construction only. */
@@ -529,6 +541,17 @@ public:
 private:
     juce::File userPresetFolderFile() const;
     bool deleteUserPresetFile (int index);
+    void replaceUserPresetAt (int index);
+    void deleteUserPresetAt (int index);
+
+    /** The requested and the loaded preset by identity, across changes of the lists. */
+    struct PresetSelection
+    {
+        PresetStore::PresetIdentity requested, loaded;
+    };
+
+    PresetSelection rememberSelection() const;
+    void restoreSelection (const PresetSelection& selection);
     void reportPresetFileFailure (const juce::File& file, const juce::String& fileName);
     void markPresetsChanged();
 
@@ -982,7 +1005,10 @@ private:
     /** Sets the host parameters a state holds ("adjustmentType", "syncGroup", pause, enable
         adjustment and gain), leaving every other setting alone. [any thread] */
     void loadHostParameters (const juce::XmlElement& state);
-    HostStateHandOver hostState { [this] (const juce::XmlElement& state) { loadStateXml (&state, 0); },
+    /** Applies a state the host (or the program's state file) set; its settings are no preset's,
+        so no preset is selected afterwards. [message thread] */
+    void applyHostState (const juce::XmlElement& state);
+    HostStateHandOver hostState { [this] (const juce::XmlElement& state) { applyHostState (state); },
                                   [this] { return captureHostState(); }, [this] { return hostStateFingerprint(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroAudioProcessor)

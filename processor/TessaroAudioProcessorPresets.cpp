@@ -59,6 +59,47 @@ bool TessaroAudioProcessor::isCurrentPresetReadOnly() const
     return preset == nullptr || preset->getBoolAttribute ("readOnly", false);
 }
 
+PresetStore::PresetIdentity TessaroAudioProcessor::getPresetIdentity (int index) const
+{
+    using Kind = PresetStore::PresetIdentity::Kind;
+    const auto* preset = getPreset (index);
+
+    if (preset == nullptr)
+        return {};
+
+    const auto name = preset->getStringAttribute ("presetName");
+
+    if (index < userPresets.size())
+        return { Kind::user, userPresetFiles.fileOf (preset), name };
+
+    return { Kind::factory, {}, name };
+}
+
+int TessaroAudioProcessor::findPreset (const PresetStore::PresetIdentity& preset) const
+{
+    if (preset.kind == PresetStore::PresetIdentity::Kind::none)
+        return -1;
+
+    for (int i = 0; i < getNumPresets(); ++i)
+        if (getPresetIdentity (i) == preset)
+            return i;
+
+    return -1;
+}
+
+TessaroAudioProcessor::PresetSelection TessaroAudioProcessor::rememberSelection() const
+{
+    return { getPresetIdentity (requestedPresetIndex), getPresetIdentity (loadedPresetIndex) };
+}
+
+void TessaroAudioProcessor::restoreSelection (const PresetSelection& selection)
+{
+    // By number, a reload after another instance's save would name (and replace, and delete) the
+    // preset that moved into the old place.
+    requestedPresetIndex = findPreset (selection.requested);
+    loadedPresetIndex = findPreset (selection.loaded);
+}
+
 juce::File TessaroAudioProcessor::getUserPresetFile (int index) const
 {
     return index >= 0 && index < userPresets.size() ? userPresetFiles.fileOf (userPresets[index]) : juce::File();
@@ -124,11 +165,20 @@ void TessaroAudioProcessor::savePreset (const juce::String& name)
 
 void TessaroAudioProcessor::replaceCurrentPreset()
 {
-    const int index = getCurrentPresetIndex();
-
     // The save dialog offers this only for a writable user preset; requests for anything else
     // (a factory or read-only preset, or no selection at all) change nothing.
-    if (index >= userPresets.size() || isCurrentPresetReadOnly())
+    if (! isCurrentPresetReadOnly())
+        replaceUserPresetAt (getCurrentPresetIndex());
+}
+
+void TessaroAudioProcessor::replacePreset (const PresetStore::PresetIdentity& preset)
+{
+    replaceUserPresetAt (findPreset (preset));
+}
+
+void TessaroAudioProcessor::replaceUserPresetAt (int index)
+{
+    if (index < 0 || index >= userPresets.size() || userPresets[index]->getBoolAttribute ("readOnly", false))
         return;
 
     const auto* old = userPresets[index];
@@ -169,19 +219,36 @@ bool TessaroAudioProcessor::deleteUserPresetFile (int index)
 
 void TessaroAudioProcessor::deleteCurrentPreset()
 {
-    if (isCurrentPresetReadOnly() || requestedPresetIndex < 0 || requestedPresetIndex >= userPresets.size())
+    if (! isCurrentPresetReadOnly())
+        deleteUserPresetAt (requestedPresetIndex);
+}
+
+void TessaroAudioProcessor::deletePreset (const PresetStore::PresetIdentity& preset)
+{
+    deleteUserPresetAt (findPreset (preset));
+}
+
+void TessaroAudioProcessor::deleteUserPresetAt (int index)
+{
+    if (index < 0 || index >= userPresets.size() || userPresets[index]->getBoolAttribute ("readOnly", false))
         return;
 
-    // The settings in force stay as they are; only the selection goes.
-    if (deleteUserPresetFile (requestedPresetIndex))
-        loadedPresetIndex = requestedPresetIndex = -1;
+    // The settings in force stay as they are; a deleted selection goes, any other keeps its
+    // preset at that preset's new number.
+    const auto selection = rememberSelection();
+    deleteUserPresetFile (index);
+    restoreSelection (selection);
 }
 
 void TessaroAudioProcessor::deleteStartupPresets()
 {
+    const auto selection = rememberSelection();
+
     for (int i = userPresets.size(); --i >= 0;)
         if (userPresets[i]->getStringAttribute ("presetName") == startupPresetName)
             deleteUserPresetFile (i);
+
+    restoreSelection (selection);
 }
 
 void TessaroAudioProcessor::saveAsStartupPreset()
@@ -193,6 +260,7 @@ void TessaroAudioProcessor::saveAsStartupPreset()
 //==============================================================================
 void TessaroAudioProcessor::buildFactoryPresets()
 {
+    const auto selection = rememberSelection();
     userPresetFiles.clear();
     userPresets.clear();
 
@@ -212,6 +280,8 @@ void TessaroAudioProcessor::buildFactoryPresets()
                                truePeakTolerance);
         factoryPresets.sort (sorter, true);
     }
+
+    restoreSelection (selection);
 }
 
 void TessaroAudioProcessor::selectStartupPreset()

@@ -579,6 +579,16 @@ void TessaroAudioProcessor::loadStateXml (const juce::XmlElement* state, int pre
     visitInstanceFlags (*this, reader);
 }
 
+void TessaroAudioProcessor::applyHostState (const juce::XmlElement& state)
+{
+    loadStateXml (&state, 0);
+
+    // The settings are the state's now, whatever preset they may once have come from: the list
+    // names none, and picking any preset (even the one shown before) applies it again.
+    requestedPresetIndex = -1;
+    loadedPresetIndex = -1;
+}
+
 void TessaroAudioProcessor::loadHostParameters (const juce::XmlElement& state)
 {
     using namespace StateAttributes;

@@ -48,7 +48,7 @@ void DeletePresetDialog::DeletePresetComponent::resized()
 void DeletePresetDialog::DeletePresetComponent::buttonClicked (juce::Button* button)
 {
     if (button == &deleteButton)
-        processor.deleteCurrentPreset();
+        processor.deletePreset (shownPreset);
 }
 
 void DeletePresetDialog::DeletePresetComponent::valueChanged (juce::Value& value)
@@ -60,10 +60,31 @@ void DeletePresetDialog::DeletePresetComponent::valueChanged (juce::Value& value
         dialog->setVisible (true);
 
     const auto name = processor.getPresetName (processor.requestedPresetIndex);
+    shownPreset = processor.getPresetIdentity (processor.requestedPresetIndex);
     message.setText ("The " + name + " preset will be permanently deleted!", juce::dontSendNotification);
     deleteButton.setButtonText ("Delete " + name);
 
     showRequest = false;
+
+    // Asked for with no preset selected, there is nothing to delete.
+    followPresetList();
+    startTimerHz (10);
+}
+
+void DeletePresetDialog::DeletePresetComponent::followPresetList()
+{
+    auto* dialog = getParentComponent();
+
+    if (dialog != nullptr && dialog->isVisible() && processor.findPreset (shownPreset) < 0)
+        dialog->setVisible (false);
+}
+
+void DeletePresetDialog::DeletePresetComponent::timerCallback()
+{
+    followPresetList();
+
+    if (const auto* dialog = getParentComponent(); dialog == nullptr || ! dialog->isVisible())
+        stopTimer();
 }
 
 //==============================================================================

@@ -56,7 +56,7 @@ void SavePresetDialog::SavePresetComponent::buttonClicked (juce::Button* button)
     if (button == &createButton)
         processor.savePreset (nameEditor.getText());
     else if (button == &replaceButton)
-        processor.replaceCurrentPreset();
+        processor.replacePreset (shownPreset);
     else if (button == &startupButton)
         processor.saveAsStartupPreset();
 }
@@ -72,14 +72,35 @@ void SavePresetDialog::SavePresetComponent::valueChanged (juce::Value& value)
     // The processor's current preset; none selected (after a delete) offers an empty name rather
     // than the first preset's.
     currentPresetName = processor.getPresetName (processor.requestedPresetIndex);
+    shownPreset = processor.getPresetIdentity (processor.requestedPresetIndex);
     nameEditor.setText (currentPresetName, true);
     textEditorTextChanged (nameEditor);
     replaceButton.setEnabled (! processor.isCurrentPresetReadOnly());
+    startTimerHz (10);
 
     nameEditor.grabKeyboardFocus();
     nameEditor.selectAll();
 
     showRequest = false;
+}
+
+void SavePresetDialog::SavePresetComponent::followPresetList()
+{
+    if (replaceButton.isEnabled() && processor.findPreset (shownPreset) < 0)
+        replaceButton.setEnabled (false);
+}
+
+void SavePresetDialog::SavePresetComponent::timerCallback()
+{
+    const auto* dialog = getParentComponent();
+
+    if (dialog == nullptr || ! dialog->isVisible())
+    {
+        stopTimer();
+        return;
+    }
+
+    followPresetList();
 }
 
 void SavePresetDialog::SavePresetComponent::textEditorTextChanged (juce::TextEditor&)

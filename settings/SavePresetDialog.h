@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/PresetStore.h"
 #include "settings/DialogBackdrop.h"
 
 class TessaroAudioProcessor;
@@ -8,7 +9,11 @@ class TessaroAudioProcessor;
     as the start-up preset. It shows itself when its request Value (the editor's
     showSavePresetDialog, raised by the preset section's plus button) turns true, and sets the
     request back at once, so the next click raises it again. Any of its four buttons and a click
-    on the dimmed area hide it. [message thread] */
+    on the dimmed area hide it.
+
+    "Replace current preset" replaces the preset the dialog was opened on, wherever a reload
+    (another instance's save or delete) has moved it since; once that preset is gone, the button
+    is disabled. [message thread] */
 class SavePresetDialog : public DialogBackdrop, public juce::Button::Listener
 {
 public:
@@ -16,7 +21,8 @@ public:
     class SavePresetComponent : public juce::Component,
                                 public juce::Button::Listener,
                                 public juce::Value::Listener,
-                                public juce::TextEditor::Listener
+                                public juce::TextEditor::Listener,
+                                private juce::Timer
     {
     public:
         static constexpr int width = 400;
@@ -35,6 +41,9 @@ public:
         void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
         /** Escape clicks "cancel". */
         void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+        /** Disables "Replace current preset" when the preset it names is no longer listed. The
+            dialog asks ten times a second while it is shown. */
+        void followPresetList();
 
         juce::TextButton createButton { "Create new preset" };
         juce::TextButton replaceButton { "Replace current preset" };
@@ -46,6 +55,9 @@ public:
         TessaroAudioProcessor& processor;
         juce::Value showRequest;
         juce::String currentPresetName;
+        PresetStore::PresetIdentity shownPreset;
+
+        void timerCallback() override;
     };
 
     SavePresetDialog (TessaroAudioProcessor& processor, juce::Value& showRequest);

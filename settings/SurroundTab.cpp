@@ -1,6 +1,7 @@
 #include "settings/SurroundTab.h"
 
 #include "editor/GuiContainerHelpTexts.h"
+#include "processor/AutomaticChannelWeights.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "settings/TabControls.h"
 
@@ -387,6 +388,27 @@ void SurroundTab::comboBoxChanged (juce::ComboBox* box)
     growTo (weights, row + 1, 1.0);
     weights[static_cast<size_t> (row)] = weightOfItem (box->getSelectedId());
     handWeightsToEngine();
+}
+
+void SurroundTab::buttonClicked (juce::Button* button)
+{
+    // Only a click reaches here, before the toggle's state message: a state or preset that turns
+    // the automatic mode off brings its own manual lists and is applied as it stands.
+    if (button != &automaticToggle || automaticToggle.getToggleState())
+        return;
+
+    // Unset manual lists weigh channels by position (the LFE of L R C LFE Ls Rs at 1.41, its right
+    // surround muted): a user switching to manual, often to solo a channel, would measure
+    // something else. They start as the names and weights the bus gave instead.
+    auto& names = processor.automaticChannelNames;
+    auto& weights = processor.automaticChannelWeights;
+
+    if (! names.isEmpty() && static_cast<size_t> (names.size()) == weights.size()
+        && AutomaticChannelWeights::areUnsetManualLists (processor.channelNames, processor.manualChannelWeights))
+    {
+        processor.channelNames = names;
+        processor.manualChannelWeights = weights;
+    }
 }
 
 void SurroundTab::buttonStateChanged (juce::Button* button)

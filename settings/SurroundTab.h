@@ -105,7 +105,9 @@ public:
     void labelTextChanged (juce::Label* label) override;
     /** A chosen weight goes into the manual weights and the engine (ignored while automatic). */
     void comboBoxChanged (juce::ComboBox* box) override;
-    void buttonClicked (juce::Button*) override {}
+    /** The user switching the automatic toggle off: manual lists nobody has set start as the
+        automatic names and weights of the present bus. */
+    void buttonClicked (juce::Button* button) override;
     /** Acts on toggle changes only: the two toggles and the solo buttons. */
     void buttonStateChanged (juce::Button* button) override;
     /** Preset changes end a solo unless the tab is locked; the lock tints the tab. */

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "processor/AutomaticChannelWeights.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +152,57 @@ TEST (AutomaticChannelWeights, ManualWeightsAreLeftAloneWhenAutomaticIsOff)
     // A layout change recomputes nothing, so the LFE keeps its manual weight of 1.
     ASSERT_TRUE (processor->setBusesLayout (busesOf (Set::create6point0())));
     EXPECT_NEAR (momentaryLoudnessWithNoiseOn (*processor, 3), left, 0.01);
+}
+
+TEST (AutomaticChannelWeights, ManualListsCountAsUnsetOnlyAsAnInstanceStartsWithThem)
+{
+    const auto names = LoudnessMeasurement::defaultChannelNames();
+    const std::vector<double> weights { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
+
+    const auto withName = [&] (int index, const juce::String& name)
+    {
+        auto changed = names;
+        changed.set (index, name);
+        return changed;
+    };
+
+    const auto appended = [&] (std::initializer_list<const char*> more)
+    {
+        auto longer = names;
+
+        for (const auto* name : more)
+            longer.add (name);
+
+        return longer;
+    };
+
+    const auto withWeight = [&] (size_t index, double weight)
+    {
+        auto changed = weights;
+        changed[index] = weight;
+        return changed;
+    };
+
+    const struct
+    {
+        const char* description;
+        juce::StringArray names;
+        std::vector<double> weights;
+        bool unset;
+    } cases[] = {
+        { "the lists an instance starts with", names, weights, true },
+        { "with the rows the table appended",
+          appended ({ "", "" }),
+          { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0, 1.0, 1.0 },
+          true },
+        { "a name typed", withName (3, "Sub"), weights, false },
+        { "a name typed in an appended row", appended ({ "Top" }), weights, false },
+        { "a weight chosen", names, withWeight (5, 1.0), false },
+        { "an appended weight chosen", names, { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0, 0.0 }, false },
+        { "a stereo bus's lists", juce::StringArray ("Left", "Right"), { 1.0, 1.0 }, false },
+        { "empty lists", {}, {}, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (AutomaticChannelWeights::areUnsetManualLists (c.names, c.weights), c.unset) << c.description;
 }

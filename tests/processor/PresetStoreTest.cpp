@@ -412,7 +412,7 @@ TEST_F (PresetStoreFiles, WithoutAUserStartupPresetTheFactoryStartupPresetApplie
     EXPECT_DOUBLE_EQ (processor->integratedTarget, -16.0);
 }
 
-TEST_F (PresetStoreFiles, AReloadKeepsTheIndicesAndAppliesNothing)
+TEST_F (PresetStoreFiles, AReloadKeepsTheSelectedPresetAtItsNewNumberAndAppliesNothing)
 {
     auto processor = makeProcessor();
     processor->savePreset ("m");
@@ -423,8 +423,10 @@ TEST_F (PresetStoreFiles, AReloadKeepsTheIndicesAndAppliesNothing)
     writePresetFile (folder.getChildFile ("a.xml"), "a", { { "integratedTarget", "-40.0" } });
     processor->buildFactoryPresets();
 
-    EXPECT_EQ (processor->getCurrentPresetIndex(), index);
-    EXPECT_EQ (processor->getPresetName (index), "a");
+    EXPECT_EQ (processor->getCurrentPresetIndex(), index + 1);
+    EXPECT_EQ (processor->loadedPresetIndex, index + 1);
+    EXPECT_EQ (processor->getPresetName (index + 1), "m");
+    EXPECT_FALSE (processor->applyRequestedPreset());
     EXPECT_DOUBLE_EQ (processor->integratedTarget, -25.0);
     EXPECT_EQ (processor->getNumFactoryPresets(), 62);
     processor->synchroniser.getPresetsChangedFlag() = false;

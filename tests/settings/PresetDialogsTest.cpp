@@ -5,6 +5,7 @@
 #include "settings/DeletePresetDialog.h"
 #include "settings/SavePresetDialog.h"
 #include "support/ComponentImages.h"
+#include "support/MessageLoop.h"
 #include "tests/editor/Vst2EditorHost.h"
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
@@ -225,6 +226,79 @@ TEST_F (PresetDialogs, DeleteDialogNamesThePresetAndDeletesOnlyWhenConfirmed)
     EXPECT_EQ (save.getSaveComponent().nameEditor.getText(), "");
     EXPECT_FALSE (save.getSaveComponent().createButton.isEnabled());
     EXPECT_FALSE (save.getSaveComponent().replaceButton.isEnabled());
+}
+
+TEST_F (PresetDialogs, OpenDialogsActOnlyOnThePresetTheyNameWhileAnotherInstanceSavesAndDeletes)
+{
+    // A second instance of the same plug-in file, sharing the preset folder.
+    auto other = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
+    const auto reloadBoth = [&]
+    {
+        processor->timerCallback();
+        other->timerCallback();
+        SyncGroupTable::getInstance().presetsChanged = false;
+        processor->timerCallback();
+        other->timerCallback();
+    };
+
+    const auto folder = home.getUserPresetFolder();
+    const auto bytesOf = [&] (const char* fileName)
+    {
+        juce::MemoryBlock bytes;
+        folder.getChildFile (fileName).loadFileAsData (bytes);
+        return bytes;
+    };
+
+    processor->savePreset ("Mix");
+    reloadBoth();
+
+    SavePresetDialog saveDialog (*processor, saveRequest);
+    DeletePresetDialog deleteDialog (*processor, deleteRequest);
+    auto& saveBox = saveDialog.getSaveComponent();
+    auto& deleteBox = deleteDialog.getDeleteComponent();
+    saveRequest = true;
+    deleteRequest = true;
+    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return saveDialog.isVisible() && deleteDialog.isVisible(); }));
+    EXPECT_EQ (deleteBox.deleteButton.getButtonText(), "Delete Mix");
+
+    // The other instance saves a preset that takes Mix's place in the list.
+    other->savePreset ("Broadcast");
+    reloadBoth();
+    ASSERT_EQ (processor->getPresetName (0), "Broadcast");
+    const auto broadcast = bytesOf ("Broadcast.xml");
+
+    processor->integratedTarget = -18.0;
+    saveBox.replaceButton.triggerClick();
+    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return ! saveDialog.isVisible(); }));
+    EXPECT_DOUBLE_EQ (juce::parseXML (folder.getChildFile ("Mix.xml"))->getDoubleAttribute ("integratedTarget"), -18.0);
+    EXPECT_EQ (bytesOf ("Broadcast.xml"), broadcast);
+
+    deleteBox.followPresetList();
+    ASSERT_TRUE (deleteDialog.isVisible()); // its preset is still there
+    deleteBox.deleteButton.triggerClick();
+    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return ! deleteDialog.isVisible(); }));
+    EXPECT_FALSE (folder.getChildFile ("Mix.xml").exists());
+    EXPECT_EQ (bytesOf ("Broadcast.xml"), broadcast);
+    reloadBoth();
+
+    // Open on a preset the other instance then deletes: the delete dialog closes, and the save
+    // dialog offers no replace.
+    processor->savePreset ("Podcast");
+    reloadBoth();
+    saveRequest = true;
+    deleteRequest = true;
+    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return saveDialog.isVisible() && deleteDialog.isVisible(); }));
+    ASSERT_TRUE (saveBox.replaceButton.isEnabled());
+
+    other->setCurrentPresetIndex (indexOfPreset (*other, "Podcast"));
+    other->deleteCurrentPreset();
+    reloadBoth();
+
+    EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return ! deleteDialog.isVisible(); }));
+    EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return ! saveBox.replaceButton.isEnabled(); }));
+    EXPECT_TRUE (saveDialog.isVisible());
+    EXPECT_EQ (bytesOf ("Broadcast.xml"), broadcast);
+    EXPECT_FALSE (processor->cantSavePreset);
 }
 
 TEST (CantSaveDialog, NamesThePathAndOnlyOkHidesIt)

@@ -250,3 +250,34 @@ TEST_F (SettingsContentTest, AboutTabNamesProductVersionAndMakerAndAsksForTheNot
     EXPECT_GT (pixelsDifferingFrom (image, about.makerName.getBounds(), juce::Colour (127, 127, 127)), 20);
     EXPECT_GT (pixelsDifferingFrom (image, about.noticeButton.getBounds(), juce::Colour (127, 127, 127)), 50);
 }
+
+TEST (PresetListInTheEditor, AHostStateLeavesNoPresetNamedUntilOneIsPicked)
+{
+    SettingsTabTest::EditorBeside editor;
+    auto& processor = *editor.processor;
+    auto& list = editor.content->getSettingsPanel().getDockedContent().getPresetSection().presetList;
+    const juce::String startupName ("AES AGOTTVS TD1006 streaming, PSR and loudness");
+    const int startup = processor.requestedPresetIndex;
+    const auto shows = [&] (const juce::String& name)
+    {
+        return SettingsTabTest::waitFor (
+            [&]
+            {
+            editor.tick();
+            return list.getText() == name;
+        });
+    };
+
+    ASSERT_TRUE (shows (startupName));
+
+    // The settings a host (or a state file) brings are no preset's.
+    editor.loadHostState ([] (juce::XmlElement& state) { state.setAttribute ("integratedTarget", "-20.0"); });
+    EXPECT_TRUE (shows (""));
+    EXPECT_EQ (list.getSelectedId(), 0);
+    EXPECT_DOUBLE_EQ (processor.integratedTarget, -20.0);
+
+    // Picked again, the preset is applied and named.
+    list.setSelectedId (startup + 1, juce::sendNotificationSync);
+    EXPECT_TRUE (shows (startupName));
+    EXPECT_DOUBLE_EQ (processor.integratedTarget, -16.0);
+}

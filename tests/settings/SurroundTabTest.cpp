@@ -84,6 +84,9 @@ protected:
         return sounding;
     }
 
+    /** A name list as one text, which a failing comparison prints readably. */
+    static juce::String joined (const juce::StringArray& names) { return names.joinIntoString (" | "); }
+
     std::unique_ptr<SurroundTab> tab;
 };
 } // namespace
@@ -429,4 +432,113 @@ TEST_F (SurroundTabInEditor, ThePadlockSitsAtTheBottomRightAndProtectsTheSurroun
     EXPECT_TRUE (waitFor ([&] { return processor->lockSurroundTab; }));
     click (lock);
     EXPECT_TRUE (waitFor ([&] { return ! processor->lockSurroundTab; }));
+}
+
+TEST_F (SurroundTabInEditor, SwitchedToManualByTheToggleEveryChannelReadsAsInAutomaticMode)
+{
+    auto& t = build();
+    ASSERT_TRUE (t.getAutomaticToggle().getToggleState());
+
+    // 5.1 in the host's order: L R C LFE Ls Rs. A tone in one channel only.
+    const struct
+    {
+        const char* name;
+        int channel;
+    } cases[] = { { "left", 0 }, { "LFE", 3 }, { "left surround", 4 }, { "right surround", 5 } };
+
+    const auto readingWithToneIn = [&] (int channel)
+    {
+        processor->resetMeasurement();
+        runTone (1.0, { channel });
+        return processor->getIntegratedLoudness (false);
+    };
+
+    std::vector<double> automatic;
+
+    for (const auto& c : cases)
+        automatic.push_back (readingWithToneIn (c.channel));
+
+    // The weights the layout gives: the surrounds 1.5 dB up, the LFE left out.
+    EXPECT_NEAR (automatic[3] - automatic[0], 10.0 * std::log10 (1.41), 0.02);
+    EXPECT_NEAR (automatic[2], automatic[3], 0.01);
+    EXPECT_LT (automatic[1], -100.0);
+
+    const auto automaticNames = processor->automaticChannelNames;
+    const auto automaticWeights = processor->automaticChannelWeights;
+    t.getAutomaticToggle().triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return ! processor->setNamesAndWeightsAutomatically && t.getTable().isEnabled(); }));
+    processor->timerCallback();
+
+    EXPECT_EQ (joined (processor->channelNames), joined (automaticNames));
+    EXPECT_EQ (processor->manualChannelWeights, automaticWeights);
+    EXPECT_EQ (cell<juce::Label> (SurroundTab::nameColumn, 3)->getText(), automaticNames[3]);
+    EXPECT_NE (automaticNames[3], "Left surround");
+    EXPECT_EQ (cell<SurroundTab::WeightComboBox> (SurroundTab::weightColumn, 3)->getSelectedId(),
+               SurroundTab::minusInfinity);
+    EXPECT_EQ (cell<SurroundTab::WeightComboBox> (SurroundTab::weightColumn, 5)->getSelectedId(),
+               SurroundTab::plusOneAndAHalfDecibels);
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_NEAR (readingWithToneIn (cases[i].channel), automatic[i], 0.01) << cases[i].name;
+}
+
+TEST_F (SurroundTabInEditor, ManualListsThatAStateOrTheUserSetStayWhenTheToggleIsSwitchedOff)
+{
+    auto& t = build();
+    auto& toggle = t.getAutomaticToggle();
+    const auto switchTo = [&] (bool automatic)
+    {
+        toggle.triggerClick();
+        ASSERT_TRUE (waitFor (
+            [&] {
+            return processor->setNamesAndWeightsAutomatically == automatic && t.getTable().isEnabled() == ! automatic;
+        }));
+    };
+
+    const auto loadState = [&] (bool automatic, const juce::StringArray& names, const std::vector<double>& weights)
+    {
+        editor.loadHostState (
+            [&] (juce::XmlElement& state)
+            {
+            state.setAttribute ("setNamesAndWeightsAutomatically", automatic ? 1 : 0);
+            state.setAttribute ("nrOfChannelNames", names.size());
+            state.setAttribute ("nrOfManualChannelWeights", static_cast<int> (weights.size()));
+
+            for (int i = 0; i < names.size(); ++i)
+            {
+                state.setAttribute ("channelName" + juce::String (i), names[i]);
+                state.setAttribute ("manualChannelWeight" + juce::String (i), weights[static_cast<size_t> (i)]);
+            }
+        });
+        editor.tick();
+        ASSERT_TRUE (waitFor ([&] { return toggle.getToggleState() == automatic; }));
+    };
+
+    // A state with manual lists of its own: switching to manual shows them as they are.
+    const juce::StringArray ownNames { "Front L", "Front R", "Mid", "Sub", "Rear L", "Rear R" };
+    const std::vector<double> ownWeights { 1.0, 1.0, 0.0, 0.0, 1.41, 1.0 };
+    loadState (true, ownNames, ownWeights);
+    switchTo (false);
+    EXPECT_EQ (joined (processor->channelNames), joined (ownNames));
+    EXPECT_EQ (processor->manualChannelWeights, ownWeights);
+
+    // A state that is manual already loads unchanged, even with the unset lists.
+    const auto unsetNames = LoudnessMeasurement::defaultChannelNames();
+    const std::vector<double> unsetWeights { 1.0, 1.0, 1.0, 1.41, 1.41, 0.0 };
+    loadState (false, unsetNames, unsetWeights);
+    EXPECT_EQ (joined (processor->channelNames), joined (unsetNames));
+    EXPECT_EQ (processor->manualChannelWeights, unsetWeights);
+
+    // Lists the user changed after they were copied stay as they are on the next switch.
+    loadState (true, unsetNames, unsetWeights);
+    switchTo (false);
+    ASSERT_EQ (joined (processor->channelNames), joined (processor->automaticChannelNames));
+    auto* name = cell<juce::Label> (SurroundTab::nameColumn, 4);
+    ASSERT_NE (name, nullptr);
+    name->setText ("Rear left", juce::sendNotificationSync);
+    const auto edited = processor->channelNames;
+    ASSERT_EQ (edited[4], "Rear left");
+    switchTo (true);
+    switchTo (false);
+    EXPECT_EQ (joined (processor->channelNames), joined (edited));
 }

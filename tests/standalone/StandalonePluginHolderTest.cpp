@@ -467,3 +467,20 @@ TEST_F (StandalonePluginHolderTest, TheChoosersStartInTheDocumentsFolderOrElseTh
     ASSERT_TRUE (documents.createDirectory());
     EXPECT_EQ (StandalonePluginHolder::stateFileStartLocation(), documents);
 }
+
+TEST_F (StandalonePluginHolderTest, ALoadedStateFileLeavesNoPresetSelected)
+{
+    makeHolder();
+    OfflineTest::TemporaryFolder folder;
+    const auto file = folder.file ("state");
+    ASSERT_TRUE (holder->saveStateToFile (file));
+
+    // A preset picked before the file is opened.
+    meter().setCurrentPresetIndex (meter().getNumPresets() - 1);
+    meter().timerCallback();
+    ASSERT_EQ (meter().loadedPresetIndex, meter().getNumPresets() - 1);
+
+    ASSERT_TRUE (holder->loadStateFromFile (file));
+    EXPECT_EQ (meter().requestedPresetIndex, -1);
+    EXPECT_EQ (meter().loadedPresetIndex, -1);
+}
