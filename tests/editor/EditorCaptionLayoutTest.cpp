@@ -1,13 +1,14 @@
 #include "editor/GuiContainer.h"
 #include "editor/TessaroAudioProcessorEditor.h"
-#include "processor/ProgramSettingsFile.h"
 #include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 // Every text of the meters, as the components themselves say where they write it, in every
@@ -46,7 +47,7 @@ class EditorCaptionLayout : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ProgramSettingsFile::defaultFile().deleteFile();
+        home.emplace(); // what the presets store stays out of the settings later tests read
         processor = makeProcessor (twoChannels);
         processor->prepareToPlay (48000.0, 512);
         // Three minutes and a bit of history: time captions of several parts ("3m 10s").
@@ -59,7 +60,7 @@ protected:
         processor->synchroniser.leaveSyncGroup();
         processor.reset();
         SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
-        ProgramSettingsFile::defaultFile().deleteFile();
+        home.reset();
     }
 
     static void addNumeric (std::vector<Caption>& captions, const char* name, juce::Component& numeric,
@@ -207,6 +208,7 @@ protected:
         }
     }
 
+    std::optional<PresetTest::ScopedTemporaryHome> home;
     std::unique_ptr<TessaroAudioProcessor> processor;
 };
 } // namespace
