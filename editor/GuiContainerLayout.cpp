@@ -34,8 +34,13 @@ namespace
     public:
         BarCursor (int startX, int barTop, int graphHeight, int numericTopY, int topNumbersY, int numericBoxHeight,
                    int gapWidth)
-            : x (startX), top (barTop), height (graphHeight), numericTop (numericTopY), topNumbersTop (topNumbersY),
-              numericHeight (numericBoxHeight), gap (gapWidth)
+            : x (startX),
+              top (barTop),
+              height (graphHeight),
+              numericTop (numericTopY),
+              topNumbersTop (topNumbersY),
+              numericHeight (numericBoxHeight),
+              gap (gapWidth)
         {
         }
 
@@ -233,8 +238,8 @@ Result compute (const Input& in)
         placePsrAndPlr();
 
     // A window too narrow for the whole block leaves out what would lie left of its edge.
-    for (auto* place : { &out.momentaryColumn, &out.shortTermBar, &out.loudnessRangeBar, &out.integratedBar, &out.psrBar,
-                         &out.plrBar })
+    for (auto* place : { &out.momentaryColumn, &out.shortTermBar, &out.loudnessRangeBar, &out.integratedBar,
+                         &out.psrBar, &out.plrBar })
     {
         if (place->has_value() && (*place)->bar.getX() < 0)
         {

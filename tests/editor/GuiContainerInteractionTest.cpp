@@ -975,8 +975,10 @@ TEST_F (EditorInteraction, TheReadoutShowsOnlyWhereTheGraphsAreNotCoveredByTheDr
                 drawn += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
         return drawn;
     };
-    const auto waitForTheSlide = [&]
-    { return MessageLoop::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }); };
+    const auto waitForTheSlide = [&] {
+        return MessageLoop::pumpUntil ([&]
+                                       { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); });
+    };
 
     // Collapsed: the drawer's tab lies over the graphs at the left edge.
     const auto tab = c.getLocalArea (&panel.getShowOrHideButton(), panel.getShowOrHideButton().getLocalBounds())
@@ -989,8 +991,7 @@ TEST_F (EditorInteraction, TheReadoutShowsOnlyWhereTheGraphsAreNotCoveredByTheDr
     panel.setExpanded (true);
     ASSERT_TRUE (waitForTheSlide());
     // Its content; the strip right of it, below the tab, lets the graphs show through.
-    const auto drawer =
-        panel.getBounds().withWidth (panel.getCollapsibleWidth()).getIntersection (c.getLocalBounds());
+    const auto drawer = panel.getBounds().withWidth (panel.getCollapsibleWidth()).getIntersection (c.getLocalBounds());
     const int y = c.getHistoryGroup().getY() + 150;
     ASSERT_LT (drawer.getRight() + 40, c.getHistoryGroup().getRight());
 
