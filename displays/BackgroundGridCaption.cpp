@@ -78,6 +78,13 @@ juce::StringArray BackgroundGridCaption::captionTexts (double minimum, double ma
     return texts;
 }
 
+std::vector<juce::Rectangle<int>> BackgroundGridCaption::getTextAreas() const
+{
+    return ScaleCaption::textAreas (captionTexts (rangeMinimum.getValue(), rangeMaximum.getValue(),
+                                                  static_cast<int> (relativeScaleOffset.getValue())),
+                                    getWidth(), getHeight(), topMargin, bottomMargin);
+}
+
 void BackgroundGridCaption::paint (juce::Graphics& g)
 {
     g.setColour (DisplayScale::colourFromValue (colour));

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 /** The numbers of the loudness scale, from the range maximum at the top row to the minimum at the
     bottom row (ten rows between the margins), with the unit "LUFS" below them, or "LU" while a
@@ -39,6 +40,10 @@ public:
 
     /** The ten numbers from top to bottom and the unit, as painted. */
     static juce::StringArray captionTexts (double rangeMinimum, double rangeMaximum, int relativeScaleOffset);
+
+    /** The areas its texts cover now (component coordinates): the written number rows and the
+        unit. */
+    std::vector<juce::Rectangle<int>> getTextAreas() const;
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;

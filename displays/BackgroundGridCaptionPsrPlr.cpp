@@ -66,6 +66,13 @@ juce::StringArray BackgroundGridCaptionPsrPlr::captionTexts (int zero, int scale
     return texts;
 }
 
+std::vector<juce::Rectangle<int>> BackgroundGridCaptionPsrPlr::getTextAreas() const
+{
+    return ScaleCaption::textAreas (
+        captionTexts (static_cast<int> (zeroPosition.getValue()), static_cast<int> (scale.getValue())), getWidth(),
+        getHeight(), topMargin, bottomMargin);
+}
+
 void BackgroundGridCaptionPsrPlr::paint (juce::Graphics& g)
 {
     g.setColour (DisplayScale::colourFromValue (colour));

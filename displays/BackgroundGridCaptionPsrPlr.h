@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 /** The numbers of the PSR/PLR scale: ten rows on every second of its 18 steps, each the distance
     in dB from the zero line (the same on both sides), with "PSR" below them. Dragging it moves
@@ -43,6 +44,10 @@ public:
 
     /** The ten numbers from top to bottom and the label, as painted. */
     static juce::StringArray captionTexts (int zeroPosition, int scale);
+
+    /** The areas its texts cover now (component coordinates): the written number rows and the
+        unit. */
+    std::vector<juce::Rectangle<int>> getTextAreas() const;
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -101,28 +101,47 @@ BackgroundVerticalLinesAndCaption::captionFor (int mode, int t, const LoudnessHi
     return { LoudnessHistoryData::timeToText (position.timeInSeconds, false) };
 }
 
-void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
+std::vector<std::optional<juce::Range<int>>>
+BackgroundVerticalLinesAndCaption::placeCaptions (const std::vector<CaptionRequest>& requests, int width)
+{
+    std::vector<std::optional<juce::Range<int>>> placed;
+    int freeFrom = 0; // first column the next caption may use
+    const int rightLimit = width - captionGap;
+
+    for (const auto& request : requests)
+    {
+        const int textWidth = std::min (request.textWidth, captionWidth);
+        int left = static_cast<int> (request.x) - textWidth / 2;
+        left = std::min (left, rightLimit - textWidth);
+        left = std::max (left, 0);
+
+        if (textWidth <= 0 || left + textWidth > rightLimit || left < freeFrom)
+        {
+            placed.push_back (std::nullopt);
+            continue;
+        }
+
+        placed.push_back (juce::Range<int> (left, left + textWidth));
+        freeFrom = left + textWidth + captionGap;
+    }
+
+    return placed;
+}
+
+bool BackgroundVerticalLinesAndCaption::collectLines()
 {
     const int width = getWidth();
-    const int height = getHeight();
+    paintLines.clear();
 
     if ((history.getNumEntries() == 0 && ! standalone) || width < smallestWidth
         || ! HistoryTimeAxis::canDraw (visibleRange, width)
         || HistoryTimeAxis::isBeforeStart (timeOffset, visibleRange))
-        return;
+        return false;
 
-    const juce::Font font (fontHeight, juce::Font::plain);
     const double timeZero = timeOffset < 0.0f ? HistoryTimeAxis::pixelOfTimeZero (timeOffset, visibleRange, width)
                                               : std::floor (-width * static_cast<double> (timeOffset) / visibleRange);
     const double pixelsPerEntry = width / (static_cast<double> (visibleRange) * 10.0);
     const int spacing = lineSpacingFor (visibleRange, width);
-    const int mode = standalone ? 1 : static_cast<int> (timeCaptionMode.getValue());
-    const auto lines = colourFromValue (linesColour);
-    const auto captions = colourFromValue (captionsColour);
-    const float lineBottom = static_cast<float> (std::max (height - captionStripHeight, 0) + 8);
-    const int captionTop = static_cast<int> (height - 1.5f * fontHeight);
-
-    paintLines.clear();
 
     for (int t = firstLineTimeFor (timeOffset, spacing); static_cast<float> (t) < timeOffset + visibleRange;
          t += spacing)
@@ -134,7 +153,7 @@ void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
     }
 
     // The host positions of all captions in one hold of the history's lock.
-    if (mode != 1)
+    if (captionMode() != 1)
         history.readWindow (
             [this] (const LoudnessHistoryData::Window& window)
             {
@@ -142,15 +161,68 @@ void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
                 line.position = hostPositionFor (line.t, window);
         });
 
-    for (const auto& [x, t, position] : paintLines)
-    {
-        g.setColour (lines);
-        g.drawLine (static_cast<float> (x), 0.0f, static_cast<float> (x), lineBottom);
+    return true;
+}
 
-        const auto caption = captionFor (mode, t, position);
+std::vector<BackgroundVerticalLinesAndCaption::WrittenCaption>
+BackgroundVerticalLinesAndCaption::writtenCaptions() const
+{
+    const juce::Font font (fontHeight, juce::Font::plain);
+    const int mode = captionMode();
+    std::vector<Caption> captions;
+    std::vector<CaptionRequest> requests;
+
+    for (const auto& line : paintLines)
+    {
+        captions.push_back (captionFor (mode, line.t, line.position));
+        const auto& text = captions.back().text;
+        requests.push_back (
+            { line.x, text.isEmpty() ? 0 : static_cast<int> (std::ceil (font.getStringWidthFloat (text))) });
+    }
+
+    const auto places = placeCaptions (requests, getWidth());
+    const int captionTop = static_cast<int> (getHeight() - 1.5f * fontHeight);
+    std::vector<WrittenCaption> written;
+
+    for (size_t i = 0; i < places.size(); ++i)
+        if (places[i].has_value())
+            written.push_back (
+                { captions[i],
+                  { places[i]->getStart(), captionTop, places[i]->getLength(), static_cast<int> (fontHeight) } });
+
+    return written;
+}
+
+std::vector<juce::Rectangle<int>> BackgroundVerticalLinesAndCaption::getCaptionAreas()
+{
+    std::vector<juce::Rectangle<int>> areas;
+
+    if (collectLines())
+        for (const auto& written : writtenCaptions())
+            areas.push_back (written.area);
+
+    return areas;
+}
+
+void BackgroundVerticalLinesAndCaption::paint (juce::Graphics& g)
+{
+    if (! collectLines())
+        return;
+
+    const auto lines = colourFromValue (linesColour);
+    const auto captions = colourFromValue (captionsColour);
+    const float lineBottom = static_cast<float> (std::max (getHeight() - captionStripHeight, 0) + 8);
+
+    g.setColour (lines);
+
+    for (const auto& line : paintLines)
+        g.drawLine (static_cast<float> (line.x), 0.0f, static_cast<float> (line.x), lineBottom);
+
+    g.setFont (juce::Font (fontHeight, juce::Font::plain));
+
+    for (const auto& [caption, area] : writtenCaptions())
+    {
         g.setColour (caption.dimmed ? captions.withAlpha (dimmedAlpha) : captions);
-        g.setFont (font);
-        g.drawText (caption.text, static_cast<int> (x) - captionWidth / 2, captionTop, captionWidth,
-                    static_cast<int> (fontHeight), juce::Justification::centred, true);
+        g.drawText (caption.text, area, juce::Justification::centred, true);
     }
 }

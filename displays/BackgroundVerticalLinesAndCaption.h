@@ -3,6 +3,7 @@
 #include "displays/History.h"
 #include "engine/LoudnessHistoryData.h"
 
+#include <optional>
 #include <vector>
 
 /** The vertical time grid behind the history graphs with a time caption under each line: the
@@ -46,6 +47,27 @@ public:
         bool dimmed = false;
     };
 
+    /** A time caption that wants to stand centred under its line at x. */
+    struct CaptionRequest
+    {
+        double x = 0.0;
+        int textWidth = 0;
+    };
+
+    /** Where the captions go in a view `width` wide (x and width only): each is its text's width
+        (at most captionWidth) centred under its line. One that would reach past the left edge or
+        closer than captionGap to the right edge (where the scale's caption stands) is moved
+        inside, so it still covers its line; one that still does not fit, or that would come
+        closer than captionGap to the caption before it, is left out (nothing). */
+    static std::vector<std::optional<juce::Range<int>>> placeCaptions (const std::vector<CaptionRequest>& requests,
+                                                                       int width);
+
+    /** Least free space between two captions, and between a caption and the right edge. */
+    static constexpr int captionGap = 6;
+
+    /** The areas the captions written now cover (component coordinates). */
+    std::vector<juce::Rectangle<int>> getCaptionAreas();
+
     /** The caption of the line at t whole seconds. */
     static Caption captionFor (int mode, int t, const LoudnessHistoryData& data);
     /** The same, from the host position of the entry at t (hostPositionFor). */
@@ -61,6 +83,18 @@ private:
         int t;
         LoudnessHistoryData::HostPosition position;
     };
+
+    struct WrittenCaption
+    {
+        Caption caption;
+        juce::Rectangle<int> area;
+    };
+
+    int captionMode() const { return standalone ? 1 : static_cast<int> (timeCaptionMode.getValue()); }
+    /** The lines of the current window into paintLines; false when nothing is drawn. */
+    bool collectLines();
+    /** The captions of paintLines with the areas they are written into. */
+    std::vector<WrittenCaption> writtenCaptions() const;
 
     LoudnessHistoryData& history;
     /** The lines of one paint; their host positions are read under one hold of the lock. */

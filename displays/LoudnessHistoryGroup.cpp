@@ -209,6 +209,13 @@ void LoudnessHistoryGroup::mouseMove (const juce::MouseEvent&)
     readout.repaint();
 }
 
+void LoudnessHistoryGroup::mouseExit (const juce::MouseEvent&)
+{
+    // The pointer went onto something else (the settings drawer, a button over the graphs): the
+    // read-out goes with it.
+    readout.repaint();
+}
+
 void LoudnessHistoryGroup::mouseDown (const juce::MouseEvent& event)
 {
     withState (

@@ -183,9 +183,43 @@ void MousePositionInfo::paint (juce::Graphics& g)
     paintForPointer (g, getMouseXYRelative());
 }
 
+bool MousePositionInfo::isVisibleAt (juce::Point<int> point)
+{
+    if (! getLocalBounds().contains (point))
+        return false;
+
+    auto* top = getTopLevelComponent();
+    juce::Component* hit = nullptr;
+
+    // On the screen every window counts (a menu or a floating window may lie over the graphs);
+    // painted off-screen only the components of this one.
+    if (top->isOnDesktop())
+    {
+        hit = juce::Desktop::getInstance().findComponentAt (localPointToGlobal (point));
+    }
+    else
+    {
+        // The root itself may be unshown or let the clicks through (this read-out on its own):
+        // its children decide, front to back.
+        const auto inTop = top->getLocalPoint (this, point);
+
+        for (int i = top->getNumChildComponents(); --i >= 0 && hit == nullptr;)
+        {
+            auto* child = top->getChildComponent (i);
+            hit = child->getComponentAt (child->getLocalPoint (top, inTop));
+        }
+
+        if (hit == nullptr)
+            hit = top;
+    }
+
+    // The graphs and this read-out let the clicks through to the group, which takes them.
+    return hit != nullptr && (hit == this || hit->isParentOf (this));
+}
+
 void MousePositionInfo::paintForPointer (juce::Graphics& g, juce::Point<int> pointer)
 {
-    const bool inside = getLocalBounds().contains (pointer);
+    const bool inside = isVisibleAt (pointer);
 
     if (animating)
     {

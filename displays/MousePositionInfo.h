@@ -4,7 +4,8 @@
 #include "engine/LoudnessHistoryData.h"
 
 /** Read-out over the time graphs: a vertical line at the pointer's time and a box in the lower
-    right corner with the seven values of the history at that time. A close button hides it (with
+    right corner with the seven values of the history at that time, while the pointer is over a
+    part of the graphs that is not covered. A close button hides it (with
     a short shrinking animation); while hidden an "i" button brings it back. [message thread] */
 class MousePositionInfo : public History, public juce::Value::Listener, private juce::Timer
 {
@@ -29,6 +30,11 @@ public:
     void paint (juce::Graphics& g) override;
     /** Paints as if the pointer were at this position (relative to the component). */
     void paintForPointer (juce::Graphics& g, juce::Point<int> pointer);
+    /** True where the point (relative to the component) lies in it and shows it: no other
+        component lies over it there, neither a sibling of the graphs (the settings drawer, a
+        button) nor another window (a menu, the floating settings). The read-out follows the
+        pointer only there. */
+    bool isVisibleAt (juce::Point<int> point);
     void valueChanged (juce::Value& value) override;
 
     /** The seven values under the pointer, as the box writes them. */

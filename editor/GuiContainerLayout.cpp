@@ -32,8 +32,14 @@ namespace
     class BarCursor
     {
     public:
-        BarCursor (int startX, int barTop, int graphHeight, int numericTopY, int numericBoxHeight, int gapWidth)
-            : x (startX), top (barTop), height (graphHeight), numericTop (numericTopY), numericHeight (numericBoxHeight),
+        BarCursor (int startX, int barTop, int graphHeight, int numericTopY, int topNumbersY, int numericBoxHeight,
+                   int gapWidth)
+            : x (startX),
+              top (barTop),
+              height (graphHeight),
+              numericTop (numericTopY),
+              topNumbersTop (topNumbersY),
+              numericHeight (numericBoxHeight),
               gap (gapWidth)
         {
         }
@@ -46,13 +52,13 @@ namespace
             p.numeric = { x, numericTop, barWidth, numericHeight };
 
             if (withTopNumeric)
-                p.topNumeric = { x, top, barWidth, numericHeight };
+                p.topNumeric = { x, topNumbersTop, barWidth, numericHeight };
 
             return p;
         }
 
     private:
-        int x, top, height, numericTop, numericHeight, gap;
+        int x, top, height, numericTop, topNumbersTop, numericHeight, gap;
     };
 } // namespace
 
@@ -140,9 +146,22 @@ Result compute (const Input& in)
     const int numericHeight = static_cast<int> (barWidth * 0.9);
     out.bottomMargin = std::max (static_cast<int> (numericHeight * 1.2), r.getBottom() - out.helpButton.getY() + 11);
     const int graphBottom = r.getBottom() - static_cast<int> (out.bottomMargin * 1.2);
-    const int graphHeight = graphBottom - topMargin - r.getY();
     const int numericTop = r.getBottom() - out.bottomMargin;
-    const int barTop = r.getY() + topMargin;
+
+    // The numbers over the bars stand in a row of their own, so that no bar runs through them.
+    const int truePeakFontHeight = std::max (numericHeight / 2, 15);
+    const bool maximumMomentaryShown = in.maximumMomentaryNumericVisible && in.momentaryColumnVisible;
+    const bool maximumShortTermShown = in.maximumShortTermNumericVisible && in.shortTermBarVisible;
+    const bool minimumPsrShown = in.minimumPsrNumericVisible && in.psrBarVisible;
+    const bool anyTopNumeric = maximumMomentaryShown || maximumShortTermShown || minimumPsrShown;
+    out.topNumbersRowHeight =
+        std::max (anyTopNumeric ? numericHeight : 0, in.truePeakLabelsVisible ? 2 * truePeakFontHeight : 0);
+    const int topNumbersTop = r.getY() + topMargin / 2;
+    const int meterTop = r.getY() + out.topNumbersRowHeight;
+    const int graphHeight = graphBottom - topMargin - meterTop;
+    const int barTop = meterTop + topMargin;
+    // An open list viewer can leave the meters no room at all.
+    const bool metersFit = graphHeight > 0;
 
     out.barWidth = barWidth;
     out.gap = gap;
@@ -175,11 +194,11 @@ Result compute (const Input& in)
     // Grids and captions.
     out.rightGrid = { width - sectionWidth - gap, barTop, gap + rightGridExtra, graphHeight };
     int middleGridRight = out.rightGrid.getX();
-    const int captionHeight = graphBottom - r.getY() > 10 ? graphBottom - r.getY() + captionOverhang : 0;
+    const int captionHeight = graphBottom - meterTop > 10 ? graphBottom - meterTop + captionOverhang : 0;
 
     if (rightCaptionVisible)
     {
-        rightCaption = Rect (out.rightGrid.getX() - captionWidth, r.getY(), captionWidth, captionHeight);
+        rightCaption = Rect (out.rightGrid.getX() - captionWidth, meterTop, captionWidth, captionHeight);
         middleGridRight = rightCaption->getX();
     }
 
@@ -188,14 +207,15 @@ Result compute (const Input& in)
 
     if (leftCaptionVisible)
     {
-        leftCaption = Rect (barBlockLeft - gap - captionWidth, r.getY(), captionWidth, captionHeight);
+        leftCaption = Rect (barBlockLeft - gap - captionWidth, meterTop, captionWidth, captionHeight);
         historyWidth = leftCaption->getX();
     }
 
     out.leftGrid = { 0, barTop, historyWidth, graphHeight };
 
     // The bars, right to left; a hidden one takes no room.
-    BarCursor cursor (width - sectionWidth - rightCaptionRoom, barTop, graphHeight, numericTop, numericHeight, gap);
+    BarCursor cursor (width - sectionWidth - rightCaptionRoom, barTop, graphHeight, numericTop, topNumbersTop,
+                      numericHeight, gap);
     const auto placePsrAndPlr = [&]
     {
         if (in.plrBarVisible)
@@ -217,8 +237,24 @@ Result compute (const Input& in)
     if (in.psrAndPlrFirst)
         placePsrAndPlr();
 
+    // A window too narrow for the whole block leaves out what would lie left of its edge.
+    for (auto* place : { &out.momentaryColumn, &out.shortTermBar, &out.loudnessRangeBar, &out.integratedBar,
+                         &out.psrBar, &out.plrBar })
+    {
+        if (place->has_value() && (*place)->bar.getX() < 0)
+        {
+            auto& p = **place;
+            p.bar = p.bar.withSize (0, 0);
+            p.numeric = p.numeric.withSize (0, 0);
+            p.topNumeric = p.topNumeric.withSize (0, 0);
+        }
+    }
+
+    for (auto* caption : { &out.loudnessCaption, &out.psrPlrCaption })
+        if (caption->has_value() && (*caption)->getX() < 0)
+            **caption = (*caption)->withSize (0, 0);
+
     // "True Peak" sits left of the first shown number over the bars, or of the far caption.
-    const int truePeakFontHeight = std::max (numericHeight / 2, 15);
     const float textWidth = in.truePeakTextWidth ? in.truePeakTextWidth (static_cast<float> (truePeakFontHeight))
                                                  : defaultTruePeakTextWidth (static_cast<float> (truePeakFontHeight));
     const int truePeakBoxWidth = static_cast<int> (1.2f * textWidth);
@@ -259,19 +295,54 @@ Result compute (const Input& in)
         }
     }
 
+    // The first number to its right, which the label must end before.
+    const int truePeakLimit = truePeakRight;
+
     if (leftCaptionVisible && leftCaption.has_value() && truePeakRight - truePeakBoxWidth < leftCaption->getRight())
         truePeakRight = leftCaption->getX();
 
-    out.truePeakCaption = { static_cast<int> (truePeakRight - 1.1 * truePeakBoxWidth), barTop, truePeakBoxWidth,
-                            truePeakFontHeight };
-    out.truePeakValue = out.truePeakCaption.withY (barTop + truePeakFontHeight);
+    int truePeakX = static_cast<int> (truePeakRight - 1.1 * truePeakBoxWidth);
+
+    // Where that lies left of the content, the label starts at its left edge if it still ends
+    // before the number; otherwise it is left out.
+    if (truePeakX < 0)
+        truePeakX = truePeakBoxWidth <= truePeakLimit ? 0 : -1;
+
+    if (truePeakX >= 0 && metersFit)
+    {
+        out.truePeakCaption = { truePeakX, topNumbersTop, truePeakBoxWidth, truePeakFontHeight };
+        out.truePeakValue = out.truePeakCaption.withY (topNumbersTop + truePeakFontHeight);
+    }
+    else
+    {
+        out.truePeakCaption = Rect (0, topNumbersTop, 0, 0);
+        out.truePeakValue = Rect (0, topNumbersTop + truePeakFontHeight, 0, 0);
+    }
 
     // The group fills the area left of the left caption down to the bottom of r.
     out.historyGroup.historyHeight = graphHeight;
     out.historyGroup.historyWidth = historyWidth;
     out.historyGroup.graphBottom = graphBottom;
     out.historyGroup.graphTop = barTop;
-    out.historyGroup.bounds = { 0, barTop, std::max (historyWidth, 0), r.getHeight() - topMargin };
+    out.historyGroup.bounds = { 0, barTop, std::max (historyWidth, 0), r.getBottom() - barTop };
+
+    if (! metersFit)
+    {
+        // Nothing of the meters may be drawn outside their area.
+        out.historyGroup.bounds = out.historyGroup.bounds.withSize (0, 0);
+
+        for (auto* place : { &out.momentaryColumn, &out.shortTermBar, &out.loudnessRangeBar, &out.integratedBar,
+                             &out.psrBar, &out.plrBar })
+        {
+            if (place->has_value())
+            {
+                auto& p = **place;
+                p.bar = p.bar.withSize (0, 0);
+                p.numeric = p.numeric.withSize (0, 0);
+                p.topNumeric = p.topNumeric.withSize (0, 0);
+            }
+        }
+    }
 
     if (in.settingsPanelExists)
         out.settingsPanelHeight = height - in.settingsPanelTop - settingsPanelBottomGap;

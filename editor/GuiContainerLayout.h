@@ -10,7 +10,13 @@
     pixels throughout; the editor scales the whole content afterwards.
 
     Elements whose place is std::optional are only placed when they are shown; a hidden one keeps
-    whatever bounds it had and takes no room. */
+    whatever bounds it had and takes no room.
+
+    "True Peak" and the numbers over the bars ("M_Max", "S_Max", "PSR_Min") stand in a row of
+    their own above the meters while any of them is shown, so that no bar (nor its maximum line)
+    runs through them; the graphs, the scales and the bars then start below that row. When the
+    open list viewer leaves the meters no graph height at all, every element of the meter area
+    gets empty bounds: nothing of it is drawn outside its area. */
 namespace GuiContainerLayout
 {
 using Rect = juce::Rectangle<int>;
@@ -74,6 +80,8 @@ struct Input
     bool maximumMomentaryNumericVisible = false;
     bool maximumShortTermNumericVisible = true;
     bool minimumPsrNumericVisible = false;
+    /** "True Peak" and its value. */
+    bool truePeakLabelsVisible = true;
 
     /** Number of measured channels (size of the per-channel momentary loudness list). */
     int numberOfChannels = 1;
@@ -129,6 +137,9 @@ struct Result
     Rect reportButton;
 
     int bottomMargin = initialBottomMargin;
+    /** Height of the row above the meters that holds "True Peak" and the numbers over the bars
+        ("M_Max", "S_Max", "PSR_Min"); 0 while none of them is shown. */
+    int topNumbersRowHeight = 0;
     /** Bar width, gap, momentary column width, numeric height. */
     int barWidth = 0;
     int gap = 0;
@@ -152,6 +163,7 @@ struct Result
     std::optional<BarPlace> plrBar;
 
     int truePeakFontHeight = 15;
+    /** Empty when the labels do not fit beside the numbers over the bars. */
     Rect truePeakCaption;
     Rect truePeakValue;
 

@@ -43,6 +43,7 @@ GuiContainerLayout::Input GuiContainer::layoutInput() const
     in.maximumMomentaryNumericVisible = maximumMomentaryNumeric.isVisible();
     in.maximumShortTermNumericVisible = maximumShortTermNumeric.isVisible();
     in.minimumPsrNumericVisible = minimumPsrNumeric.isVisible();
+    in.truePeakLabelsVisible = truePeakCaptionLabel.isVisible();
 
     in.numberOfChannels = static_cast<int> (processor.getMomentaryLoudnessPerChannel().size());
     in.settingsPanelExists = settingsPanel != nullptr;

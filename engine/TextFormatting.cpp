@@ -23,6 +23,8 @@ juce::String formatDecimal (double value, int decimals)
     *--text = 0;
 
     auto digits = static_cast<juce::int64> (std::pow (10.0, decimals) * std::abs (value) + 0.5);
+    // A value that rounds to zero reads 0.0, never -0.0: a PLR of -0.02 is no negative number.
+    const bool negative = value < 0.0 && digits > 0;
 
     for (int place = decimals; place >= 0 || digits > 0; --place)
     {
@@ -33,7 +35,7 @@ juce::String formatDecimal (double value, int decimals)
         digits /= 10;
     }
 
-    if (value < 0.0)
+    if (negative)
         *--text = '-';
 
     return juce::String (text);

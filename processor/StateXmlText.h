@@ -7,7 +7,7 @@
 
 /** The text forms of numbers in "OrvelonState" documents, and a guarded parse of such documents.
 
-    Written forms: "dec1" is TextFormatting::formatDecimal (value, 1) ("-23.0", "-0.0"); "double"
+    Written forms: "dec1" is TextFormatting::formatDecimal (value, 1) ("-23.0", "0.0"); "double"
     is the shortest text C's "%.20g" gives: 20 significant digits, so 1.41 reads
     "1.4099999999999999201" and 1.0 reads "1". JUCE 7's XmlElement::setAttribute (double) writes
     "1.41" and "1.0" instead; documents of both kinds read back to the same values.

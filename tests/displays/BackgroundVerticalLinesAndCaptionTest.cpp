@@ -164,3 +164,74 @@ TEST_F (TimeGridView, TheStandaloneProgramShowsTheMeasurementTimeFromTheStart)
     EXPECT_EQ (columnsWithColour (image, 100, linesColour), (std::vector<int> { 99, 299, 499, 699 }));
     EXPECT_NEAR (captionAlphaAround (image, 99), 102, 12);
 }
+
+TEST (TimeGridModel, CaptionsStayInsideTheViewAndApartFromEachOther)
+{
+    using Request = Grid::CaptionRequest;
+    using Places = std::vector<std::optional<juce::Range<int>>>;
+    const auto range = [] (int start, int end)
+    { return std::optional<juce::Range<int>> (juce::Range<int> (start, end)); };
+    const std::optional<juce::Range<int>> none;
+
+    const struct
+    {
+        const char* name;
+        std::vector<Request> requests;
+        int width;
+        Places places;
+    } cases[] = {
+        { "centred under their lines", { { 199.5, 40 }, { 399.5, 50 } }, 600, { range (179, 219), range (374, 424) } },
+        { "the first one moves right of the left edge",
+          { { 0.5, 30 }, { 200.5, 30 } },
+          600,
+          { range (0, 30), range (185, 215) } },
+        { "the last one moves left, off the scale caption",
+          { { 399.5, 40 }, { 590.5, 50 } },
+          600,
+          { range (379, 419), range (544, 594) } },
+        { "one that would crowd its neighbour is left out",
+          { { 100.5, 60 }, { 150.5, 60 }, { 300.5, 60 } },
+          600,
+          { range (70, 130), none, range (270, 330) } },
+        { "moved inside but then too close: left out",
+          { { 480.5, 90 }, { 599.5, 90 } },
+          600,
+          { range (435, 525), none } },
+        { "wider than the box: cut to its width", { { 300.5, 300 } }, 600, { range (245, 355) } },
+        { "no text, no caption", { { 300.5, 0 } }, 600, { none } },
+        { "a view narrower than the text", { { 20.5, 50 } }, 40, { none } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Grid::placeCaptions (c.requests, c.width), c.places) << c.name;
+}
+
+TEST_F (TimeGridView, NoCaptionReachesPastTheRightEdgeWhereverTheWindowStands)
+{
+    // Three and a half minutes of history, the window scrolled through its last 30 s in 0.1 s
+    // steps: the window's end moves the last caption along the right edge.
+    history.addConstant (2100, -20.0f);
+    grid.setBounds (0, 0, 600, 232);
+
+    for (int tenth = 0; tenth < 300; ++tenth)
+    {
+        const float offset = 180.0f + static_cast<float> (tenth) * 0.1f - 20.0f;
+        grid.setTimeRange (offset, 20.0f);
+        const auto areas = grid.getCaptionAreas();
+        ASSERT_FALSE (areas.empty()) << offset;
+
+        for (size_t i = 0; i < areas.size(); ++i)
+        {
+            SCOPED_TRACE ("offset " + juce::String (offset) + ", caption " + juce::String ((int) i));
+            EXPECT_GE (areas[i].getX(), 0);
+            EXPECT_LE (areas[i].getRight(), 600 - Grid::captionGap);
+            EXPECT_GE (areas[i].getY(), 0);
+            EXPECT_LE (areas[i].getBottom(), 232);
+
+            if (i > 0)
+            {
+                EXPECT_GE (areas[i].getX() - areas[i - 1].getRight(), Grid::captionGap);
+            }
+        }
+    }
+}

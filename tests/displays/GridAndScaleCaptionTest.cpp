@@ -3,6 +3,7 @@
 #include "displays/BackgroundGrid.h"
 #include "displays/BackgroundGridCaption.h"
 #include "displays/BackgroundGridCaptionPsrPlr.h"
+#include "displays/ScaleCaption.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +188,63 @@ TEST (BackgroundGridCaptionPsrPlr, DragMovesTheZeroLineAndChangesTheScaleWithinL
     EXPECT_EQ ((int) caption.getZeroPositionValue().getValue(), 11);
     EXPECT_EQ ((int) caption.getScaleValue().getValue(), 58);
     EXPECT_TRUE (displaytest::inkBounds (displaytest::paint (caption)).isEmpty());
+}
+
+TEST (ScaleCaption, WritesEveryKthRowWhenTheRowsStandCloserThanAText)
+{
+    const struct
+    {
+        const char* name;
+        int height;
+        std::vector<int> rows; // written rows; the unit (10) always comes last
+    } cases[] = {
+        { "default editor: 363 px between the margins", 405, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        { "16 px per row still fits", 10 + 144 + 32, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        { "short bar area: 85 px", 127, { 0, 2, 4, 6, 8, 10 } },
+        { "40 px", 82, { 0, 4, 8, 10 } },
+        { "17 px: the top and the bottom row", 59, { 0, 9, 10 } },
+        { "10 px: the top row only", 52, { 0, 10 } },
+        { "no room between the margins", 42, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<int> rows;
+        juce::Rectangle<int> previous;
+
+        for (const auto& row : ScaleCaption::layout (10, 35, c.height, 10, 32))
+        {
+            rows.push_back (row.index);
+            EXPECT_GE (row.box.getY(), 0);
+            EXPECT_LE (row.box.getBottom(), c.height);
+            EXPECT_FALSE (row.box.intersects (previous)) << row.index;
+            previous = row.box;
+        }
+
+        EXPECT_EQ (rows, c.rows);
+    }
+}
+
+TEST (ScaleCaption, TheTextAreasOfAShortCaptionDoNotOverlap)
+{
+    juce::Value minimum (juce::var (-36)), maximum (juce::var (0)), offset (juce::var (0));
+    BackgroundGridCaption loudness (10, 32, minimum, maximum, offset);
+    BackgroundGridCaptionPsrPlr psr;
+    psr.setMargins (10, 32);
+
+    for (auto* caption : { static_cast<juce::Component*> (&loudness), static_cast<juce::Component*> (&psr) })
+    {
+        caption->setSize (35, 127);
+        const auto areas = caption == &loudness ? loudness.getTextAreas() : psr.getTextAreas();
+        ASSERT_EQ (areas.size(), 6u); // five numbers and the unit
+
+        for (size_t i = 0; i < areas.size(); ++i)
+        {
+            EXPECT_TRUE (caption->getLocalBounds().contains (areas[i])) << i;
+
+            for (size_t j = i + 1; j < areas.size(); ++j)
+                EXPECT_FALSE (areas[i].intersects (areas[j])) << i << " and " << j;
+        }
+    }
 }

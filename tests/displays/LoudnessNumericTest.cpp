@@ -37,8 +37,10 @@ TEST (LoudnessNumber, FormatsValueOffsetLimitAndSign)
         { 2.25f, 0, 10000.0f, false, "2.3" },
         { 0.1001f, 0, 10000.0f, true, "+0.1" },
         { 0.0f, 0, 10000.0f, true, "0.0" },
-        { -0.04f, 0, 10000.0f, false, "-0.0" },
-        { -0.04f, 0, 10000.0f, true, "-0.0" },
+        { -0.04f, 0, 10000.0f, false, "0.0" }, // no minus before a number that rounds to zero
+        { -0.04f, 0, 10000.0f, true, "0.0" },
+        { -0.06f, 0, 10000.0f, false, "-0.1" },
+        { -22.96f, -23, 10000.0f, false, "0.0" },
         { -23.0f, -23, 10000.0f, true, "0.0" },
     };
 

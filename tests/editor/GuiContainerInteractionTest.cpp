@@ -1,6 +1,7 @@
 #include "editor/GuiContainer.h"
 #include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "tests/editor/SyntheticMouse.h"
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
@@ -950,4 +951,56 @@ TEST_F (EditorInteraction, AClickOnTheFaderAfterAnUndoKeepsTheStepToRedo)
     c.timerCallback();
     click (c.getAdjustmentComponent().redoButton);
     EXPECT_FLOAT_EQ (p.adjustmentGainParameter->get(), raised);
+}
+
+TEST_F (EditorInteraction, TheReadoutShowsOnlyWhereTheGraphsAreNotCoveredByTheDrawer)
+{
+    auto& c = *content;
+    auto& panel = c.getSettingsPanel();
+    auto& readout = c.getHistoryGroup().getMousePositionInfo();
+    ASSERT_FALSE (panel.isFloating());
+    ASSERT_TRUE (readout.isVisible());
+
+    // Line and box drawn for the pointer at a point of the content.
+    const auto readoutPixels = [&] (juce::Point<int> inContent)
+    {
+        juce::Image image (juce::Image::ARGB, readout.getWidth(), readout.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            readout.paintForPointer (g, readout.getLocalPoint (&c, inContent));
+        }
+        int drawn = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                drawn += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return drawn;
+    };
+    const auto waitForTheSlide = [&] {
+        return MessageLoop::pumpUntil ([&]
+                                       { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); });
+    };
+
+    // Collapsed: the drawer's tab lies over the graphs at the left edge.
+    const auto tab = c.getLocalArea (&panel.getShowOrHideButton(), panel.getShowOrHideButton().getLocalBounds())
+                         .getIntersection (c.getLocalBounds());
+    const auto graphs = c.getLocalArea (&readout, readout.getLocalBounds());
+    ASSERT_TRUE (graphs.contains (tab.getCentre())) << tab.toString() << " " << graphs.toString();
+    EXPECT_EQ (readoutPixels (tab.getCentre()), 0);
+    EXPECT_GT (readoutPixels (tab.getCentre().translated (0, 60)), 0); // below the tab: the graphs
+
+    panel.setExpanded (true);
+    ASSERT_TRUE (waitForTheSlide());
+    // Its content; the strip right of it, below the tab, lets the graphs show through.
+    const auto drawer = panel.getBounds().withWidth (panel.getCollapsibleWidth()).getIntersection (c.getLocalBounds());
+    const int y = c.getHistoryGroup().getY() + 150;
+    ASSERT_LT (drawer.getRight() + 40, c.getHistoryGroup().getRight());
+
+    for (const int x : { drawer.getX() + 10, drawer.getCentreX(), drawer.getRight() - 5 })
+        EXPECT_EQ (readoutPixels ({ x, y }), 0) << "over the drawer at x " << x;
+
+    EXPECT_GT (readoutPixels ({ drawer.getRight() + 40, y }), 0) << "over the graphs beside it";
+
+    panel.setExpanded (false);
+    ASSERT_TRUE (waitForTheSlide());
+    EXPECT_GT (readoutPixels ({ drawer.getCentreX(), y }), 0) << "where the drawer was";
 }

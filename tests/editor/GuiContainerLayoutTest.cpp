@@ -21,6 +21,17 @@ Input allBarsShown()
     return in;
 }
 
+/** The same without "True Peak" and the numbers over the bars: the meters start right below the
+    top margin. */
+Input withoutNumbersOverTheBars (Input in)
+{
+    in.truePeakLabelsVisible = false;
+    in.maximumMomentaryNumericVisible = false;
+    in.maximumShortTermNumericVisible = false;
+    in.minimumPsrNumericVisible = false;
+    return in;
+}
+
 int left (const std::optional<GuiContainerLayout::BarPlace>& place)
 {
     return place.has_value() ? place->bar.getX() : -1;
@@ -29,7 +40,7 @@ int left (const std::optional<GuiContainerLayout::BarPlace>& place)
 
 TEST (GuiContainerLayout, DefaultGeometryAtTheDesignSize)
 {
-    const auto out = GuiContainerLayout::compute (allBarsShown());
+    const auto out = GuiContainerLayout::compute (withoutNumbersOverTheBars (allBarsShown()));
 
     EXPECT_EQ (out.adjustmentSection, Rect (986, 0, 89, 425));
     EXPECT_EQ (out.barWidth, 42);
@@ -53,11 +64,10 @@ TEST (GuiContainerLayout, DefaultGeometryAtTheDesignSize)
     // Right to left: PLR, PSR, M, S, LRA, I, each 42 wide, numbers in the row at 381.
     EXPECT_EQ (out.plrBar->bar, Rect (893, 10, 42, 363));
     EXPECT_EQ (out.plrBar->numeric, Rect (893, 381, 42, 37));
-    EXPECT_EQ (out.psrBar->topNumeric, Rect (843, 10, 42, 37));
+    EXPECT_EQ (out.topNumbersRowHeight, 0);
     EXPECT_EQ (left (out.psrBar), 843);
     EXPECT_EQ (left (out.momentaryColumn), 793);
     EXPECT_EQ (left (out.shortTermBar), 743);
-    EXPECT_EQ (out.shortTermBar->topNumeric, Rect (743, 10, 42, 37));
     EXPECT_EQ (left (out.loudnessRangeBar), 693);
     EXPECT_EQ (left (out.integratedBar), 643);
     EXPECT_TRUE (out.integratedBar->topNumeric.isEmpty());
@@ -72,15 +82,107 @@ TEST (GuiContainerLayout, DefaultGeometryAtTheDesignSize)
     EXPECT_EQ (out.historyGroup.historyWidth, 600);
     EXPECT_EQ (out.historyGroup.bounds, Rect (0, 10, 600, 415));
 
-    // "True Peak" (60 px: 1.2 x 50) left of "S_Max", font height 18.
-    EXPECT_EQ (out.truePeakFontHeight, 18);
-    EXPECT_EQ (out.truePeakCaption, Rect (677, 10, 60, 18));
-    EXPECT_EQ (out.truePeakValue, Rect (677, 28, 60, 18));
-
     EXPECT_EQ (out.listViewerVisible, std::optional<bool> (false));
     EXPECT_EQ (out.listViewer, std::optional<Rect> (Rect (0, 455, 986, 200)));
     EXPECT_FALSE (out.listViewerEdgeVisible);
     EXPECT_EQ (out.dialogs, Rect (0, 0, 1075, 455));
+}
+
+TEST (GuiContainerLayout, TheNumbersOverTheBarsStandInARowAboveTheMeters)
+{
+    const struct
+    {
+        const char* name;
+        bool truePeak, maximumShortTerm, minimumPsr;
+        int row;
+    } cases[] = {
+        { "all of them: the numbers' height", true, true, true, 37 },
+        { "S_Max alone", false, true, false, 37 },
+        { "True Peak alone: its two lines", true, false, false, 36 },
+        { "none: no row", false, false, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto in = allBarsShown();
+        in.truePeakLabelsVisible = c.truePeak;
+        in.maximumShortTermNumericVisible = c.maximumShortTerm;
+        in.minimumPsrNumericVisible = c.minimumPsr;
+        const auto out = GuiContainerLayout::compute (in);
+        const int meterTop = c.row;
+
+        EXPECT_EQ (out.topNumbersRowHeight, c.row);
+        // Graphs, grids, scales and bars all start below the row, on the same scale as before.
+        EXPECT_EQ (out.historyGroup.graphTop, meterTop + 10);
+        EXPECT_EQ (out.historyGroup.graphBottom, 373);
+        EXPECT_EQ (out.historyGroup.historyHeight, 363 - meterTop);
+        EXPECT_EQ (out.historyGroup.bounds, Rect (0, meterTop + 10, 600, 415 - meterTop));
+        EXPECT_EQ (out.shortTermBar->bar, Rect (743, meterTop + 10, 42, 363 - meterTop));
+        EXPECT_EQ (out.leftGrid, Rect (0, meterTop + 10, 600, 363 - meterTop));
+        EXPECT_EQ (*out.loudnessCaption, Rect (600, meterTop, 35, 405 - meterTop));
+        EXPECT_EQ (*out.psrPlrCaption, Rect (943, meterTop, 35, 405 - meterTop));
+        // The numbers below the bars keep their row.
+        EXPECT_EQ (out.shortTermBar->numeric, Rect (743, 381, 42, 37));
+        // The row: 5 px down, 5 px clear of the bars.
+        EXPECT_EQ (out.shortTermBar->topNumeric, Rect (743, 5, 42, 37));
+        EXPECT_EQ (out.psrBar->topNumeric, Rect (843, 5, 42, 37));
+    }
+
+    // "True Peak" (60 px: 1.2 x 50) left of "S_Max", font height 18, in the row.
+    const auto out = GuiContainerLayout::compute (allBarsShown());
+    EXPECT_EQ (out.truePeakFontHeight, 18);
+    EXPECT_EQ (out.truePeakCaption, Rect (677, 5, 60, 18));
+    EXPECT_EQ (out.truePeakValue, Rect (677, 23, 60, 18));
+}
+
+TEST (GuiContainerLayout, TruePeakStartsAtTheLeftEdgeOrIsLeftOutWhereTheMetersAreNarrow)
+{
+    auto in = allBarsShown();
+    in.truePeakTextWidth = [] (float) { return 300.0f; }; // 360 px wide
+    in.showIntegratedLoudnessHistory = in.showLoudnessRangeHistory = in.showShortTermLoudnessHistory = false;
+    in.showMomentaryLoudnessHistory = false;
+    in.width = 700; // "S_Max" at 368: the label would start at -28
+    auto out = GuiContainerLayout::compute (in);
+    ASSERT_EQ (left (out.shortTermBar), 368);
+    EXPECT_EQ (out.truePeakCaption, Rect (0, 5, 360, 18));
+
+    in.width = 690; // "S_Max" at 358: no room for 360 px
+    out = GuiContainerLayout::compute (in);
+    EXPECT_TRUE (out.truePeakCaption.isEmpty());
+    EXPECT_TRUE (out.truePeakValue.isEmpty());
+}
+
+TEST (GuiContainerLayout, MetersWithoutRoomAreLeftOut)
+{
+    // The table over all but a few rows: no graph height, nothing of the meters is drawn.
+    auto in = allBarsShown();
+    in.showListViewer = true;
+    in.listViewerHeight = 400;
+    auto out = GuiContainerLayout::compute (in);
+
+    EXPECT_LE (out.historyGroup.historyHeight, 0);
+    EXPECT_TRUE (out.historyGroup.bounds.isEmpty());
+    EXPECT_TRUE (out.truePeakCaption.isEmpty());
+
+    for (const auto* place : { &out.momentaryColumn, &out.shortTermBar, &out.loudnessRangeBar, &out.integratedBar,
+                               &out.psrBar, &out.plrBar })
+    {
+        ASSERT_TRUE (place->has_value());
+        EXPECT_TRUE ((*place)->bar.isEmpty());
+        EXPECT_TRUE ((*place)->numeric.isEmpty());
+        EXPECT_TRUE ((*place)->topNumeric.isEmpty());
+    }
+
+    // A window narrower than the block leaves out the bars that would lie left of its edge.
+    in = allBarsShown();
+    in.width = 400; // PLR at 218, then 50 px per bar: the integrated bar would start at -32
+    out = GuiContainerLayout::compute (in);
+    EXPECT_TRUE (out.integratedBar->bar.isEmpty());
+    EXPECT_TRUE (out.integratedBar->numeric.isEmpty());
+    EXPECT_EQ (left (out.loudnessRangeBar), 18);
+    EXPECT_FALSE (out.loudnessRangeBar->bar.isEmpty());
+    EXPECT_TRUE (out.loudnessCaption->isEmpty());
 }
 
 TEST (GuiContainerLayout, PsrAndPlrFirstMirrorsTheBarBlockAndSwapsTheCaptions)
@@ -107,7 +209,7 @@ TEST (GuiContainerLayout, AnotherContentSizeMovesTheBlockWithTheRightEdge)
 {
     // The interface size scales the content as a whole; the layout sees only the content size,
     // here 1400 x 600 content pixels (the window at 150 % measures 2100 x 900).
-    auto in = allBarsShown();
+    auto in = withoutNumbersOverTheBars (allBarsShown());
     in.width = 1400;
     in.height = 600;
     const auto out = GuiContainerLayout::compute (in);
@@ -228,7 +330,7 @@ TEST (GuiContainerLayout, HiddenDisplaysAndCaptionsTakeNoRoom)
 
 TEST (GuiContainerLayout, CaptionsCollapseWhenTheGraphAreaIsTenPixelsOrLess)
 {
-    auto in = allBarsShown();
+    auto in = withoutNumbersOverTheBars (allBarsShown());
     in.height = 100; // graph bottom 18: 18 px of graph area
     EXPECT_EQ (GuiContainerLayout::compute (in).loudnessCaption->getHeight(), 50);
 
@@ -277,7 +379,7 @@ TEST (GuiContainerLayout, ListViewerOpenParkedAndSliding)
 
 TEST (GuiContainerLayout, FileNameBannerAndSettingsPanel)
 {
-    auto in = allBarsShown();
+    auto in = withoutNumbersOverTheBars (allBarsShown());
     in.fileNameBannerVisible = true;
     in.settingsPanelExists = true;
     in.settingsPanelTop = 80;

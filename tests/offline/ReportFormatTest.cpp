@@ -221,7 +221,7 @@ TEST (ReportFormat, HeaderLinesFollowTheMeasurementTheyDescribe)
 
     const auto lines = ReportFormat::headerLines (live);
     EXPECT_EQ (lines.size(), 19);
-    EXPECT_EQ (lines[4], "Integrated loudness = -0.0 LUFS");
+    EXPECT_EQ (lines[4], "Integrated loudness = 0.0 LUFS"); // no minus before a number that rounds to zero
     EXPECT_EQ (lines[9], "Number of channels: 3");
     EXPECT_EQ (lines[10], "Channel weights:");
     EXPECT_EQ (lines[11], "  Weight for channel 1 = +1.5 dB");

@@ -302,9 +302,10 @@ TEST (StateXml, NumbersAndColoursAreWrittenInTheirForms)
     const auto xml = processor->createStateXml ({}, true);
     const auto text = [&xml] (const char* name) { return xml.getStringAttribute (name).toStdString(); };
 
-    // One decimal: the magnitude rounded half away from zero, "-" before every negative value.
+    // One decimal: the magnitude rounded half away from zero, "-" before every negative value
+    // that does not round to zero.
     EXPECT_EQ (text ("integratedTarget"), "-23.0");
-    EXPECT_EQ (text ("shortTermTarget"), "-0.0");
+    EXPECT_EQ (text ("shortTermTarget"), "0.0");
     EXPECT_EQ (text ("plrLow"), "2.3");
     EXPECT_EQ (text ("maxMomentaryTarget"), "-18.1");
     EXPECT_EQ (text ("psrAndPlrScale"), "2.3");
