@@ -204,6 +204,8 @@ void SettingsPanel::openFloatingWindow()
     floatingWindow->setLookAndFeel (&getLookAndFeel());
     floatingWindow->setColour (juce::ResizableWindow::backgroundColourId, panelColour());
     floatingWindow->getWindowShownValue().referTo (showFloatingWindow);
+    // Hidden with the editor when a host hides its plug-in window but keeps the editor.
+    floatingWindow->followVisibilityOf (owner);
 
     // The program's own window would hide behind it; there, Ctrl+"," asks for the audio settings.
     if (processor.isStandaloneBuild())

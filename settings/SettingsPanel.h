@@ -21,7 +21,8 @@ class TooltipWithComponents;
     The panel keeps a copy of the editor's bundle: the docked and the floating content both bind
     to it, so they edit the same settings. Its showFloatingSettingsWindow Value decides where the
     content lives; the processor keeps that setting, so closing the editor while the window is
-    open leaves it set and the next editor opens the window again where it was.
+    open leaves it set and the next editor opens the window again where it was. The floating
+    window follows the editor on the screen: hidden while the editor does not show.
 
     Only the owner moves the panel (setCollapsedPosition) and sets its height; its width stays
     407. [message thread] */

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Vst2EditorHost;
 using namespace std::chrono_literals;
@@ -91,6 +92,28 @@ protected:
         // Rest where nothing reacts to the pointer.
         const auto rest = toWindow (juce::Point<int> (600, layout.adjustmentSection.getBottom() + 15));
         display->movePointerTo (editor->getWindow(), rest.x, rest.y);
+    }
+
+    /** Slides the open editor's drawer out and detaches it; the floating window's X id (0 when
+        none opened). */
+    unsigned long floatTheSettings();
+
+    /** Whether the window is destroyed within 5 s; with the editor closed no idle call runs the
+        plug-in's events, its own message thread does. */
+    bool windowGoes (unsigned long window)
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        int x = 0, y = 0, width = 0, height = 0;
+
+        while (display->getWindowGeometry (window, x, y, width, height))
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+
+            std::this_thread::sleep_for (5ms);
+        }
+
+        return true;
     }
 
     /** Slides the open editor's drawer out, uses it, floats it and docks it again. */
@@ -187,4 +210,59 @@ void Vst2SettingsPanel::useDrawer (const juce::String& name)
     const auto docked = editor->capture();
     const auto tabCentre = toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3));
     EXPECT_TRUE (near (docked.getPixelAt (tabCentre.x, tabCentre.y), panelGrey));
+}
+
+unsigned long Vst2SettingsPanel::floatTheSettings()
+{
+    click (tab.getCentre());
+
+    if (! editor->idleUntil ([&] { return drawerOut(); }, 5s) || ! steady ({ 0, 50, 420, 300 }))
+        return 0;
+
+    click (detachButton.getCentre());
+    unsigned long window = 0;
+    editor->idleUntil (
+        [&]
+        {
+        window = display->findWindowByTitle ("Settings and Presets");
+        return window != 0;
+        },
+        5s);
+    return window;
+}
+
+// A host may hide its plug-in's window without closing the editor (Ardour does when its plug-in
+// window is closed): the settings window goes with it and comes back where it was; closing the
+// editor, even while hidden, still takes it away.
+TEST_F (Vst2SettingsPanel, TheFloatingWindowHidesAndShowsWithTheHostsWindowAndGoesWithTheEditor)
+{
+    openPlugin (Vst2PluginPaths::builds[1].path);
+    const auto window = floatTheSettings();
+    ASSERT_NE (window, 0u) << "no floating window";
+
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE (display->getWindowGeometry (window, x, y, width, height));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        display->setMapped (editor->getWindow(), false);
+        ASSERT_TRUE (editor->idleUntil ([&] { return ! display->isViewable (window); }, 5s))
+            << "the settings window stayed on screen";
+        int ignored = 0;
+        EXPECT_TRUE (display->getWindowGeometry (window, ignored, ignored, ignored, ignored)) << "hidden, not deleted";
+
+        display->setMapped (editor->getWindow(), true);
+        ASSERT_TRUE (editor->idleUntil ([&] { return display->isViewable (window); }, 5s))
+            << "the settings window did not come back";
+        int x2 = 0, y2 = 0, width2 = 0, height2 = 0;
+        ASSERT_TRUE (display->getWindowGeometry (window, x2, y2, width2, height2));
+        EXPECT_EQ (juce::Rectangle<int> (x2, y2, width2, height2), juce::Rectangle<int> (x, y, width, height));
+    }
+
+    // Closed while the host's window is hidden.
+    display->setMapped (editor->getWindow(), false);
+    ASSERT_TRUE (editor->idleUntil ([&] { return ! display->isViewable (window); }, 5s));
+    editor.reset();
+    EXPECT_TRUE (windowGoes (window)) << "the settings window outlived the editor";
 }
