@@ -1,5 +1,7 @@
 #include "settings/FloatingToolWindow.h"
 
+#include "settings/EditorVisibility.h"
+
 FloatingToolWindow::FloatingToolWindow (const juce::String& title, juce::String& state, juce::Component* content,
                                         std::unique_ptr<FloatingToolWindow>& ownerPointer, int width, int height,
                                         int minWidth, int minHeight, int maxWidth, int maxHeight)
@@ -35,6 +37,36 @@ void FloatingToolWindow::forwardAudioSettingsKeyTo (const juce::Value& request)
 {
     openAudioSettings.referTo (request);
     forwardsAudioSettingsKey = true;
+}
+
+void FloatingToolWindow::followVisibilityOf (juce::Component& editor)
+{
+    followedEditor = &editor;
+    followEditor();
+}
+
+void FloatingToolWindow::followEditor()
+{
+    if (followedEditor == nullptr)
+        return;
+
+    const auto state = EditorVisibility::of (*followedEditor);
+
+    if (state == EditorVisibility::State::notShowing && ! hiddenWithEditor)
+    {
+        placeWhenHidden = getBounds();
+        hiddenWithEditor = true;
+        setVisible (false);
+    }
+    else if (state == EditorVisibility::State::showing && hiddenWithEditor)
+    {
+        hiddenWithEditor = false;
+        setVisible (true);
+
+        // A window manager may place a window that is mapped again anew.
+        if (getBounds() != placeWhenHidden)
+            setBounds (placeWhenHidden);
+    }
 }
 
 void FloatingToolWindow::parentHierarchyChanged()
@@ -80,6 +112,7 @@ bool FloatingToolWindow::escapeKeyPressed()
 void FloatingToolWindow::timerCallback()
 {
     applyResizeLimits();
+    followEditor();
     windowState = getWindowStateAsString();
 }
 

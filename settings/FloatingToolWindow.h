@@ -15,6 +15,10 @@
 
     The size limits apply to the content area, the native frame added to them.
 
+    A window that follows an editor (followVisibilityOf) hides while that editor is not showing
+    and comes back at its place when it shows again; it is still deleted only by closing it or
+    through its owner.
+
     [message thread only] */
 class FloatingToolWindow : public juce::DialogWindow, private juce::Timer, private juce::KeyListener
 {
@@ -34,6 +38,13 @@ public:
         left to others. */
     void forwardAudioSettingsKeyTo (const juce::Value& request);
 
+    /** Makes this window follow `editor` on the screen, checked with the state timer: hidden
+        while the editor is not showing (hidden, minimised, or in a host window the host unmapped
+        without closing the editor), shown again at the place it had when it was hidden. An editor
+        not on the desktop (a plug-in's editor before its host embedded it) leaves the window as
+        it is. */
+    void followVisibilityOf (juce::Component& editor);
+
     /** The limits as given: the content area, without the frame. */
     int getMinimumContentWidth() const noexcept { return minimumWidth; }
     int getMinimumContentHeight() const noexcept { return minimumHeight; }
@@ -48,6 +59,7 @@ protected:
 
 private:
     void applyResizeLimits();
+    void followEditor();
     void timerCallback() override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     using juce::DialogWindow::keyPressed;
@@ -63,6 +75,11 @@ private:
     const int maximumHeight;
     /** The native frame was known when the limits were last set. */
     bool frameKnown = false;
+
+    juce::Component::SafePointer<juce::Component> followedEditor;
+    /** Hidden because the followed editor was not showing; where it stood then. */
+    bool hiddenWithEditor = false;
+    juce::Rectangle<int> placeWhenHidden;
 
     /** The request Ctrl+"," raises; only while forwarding is on. */
     juce::Value openAudioSettings;

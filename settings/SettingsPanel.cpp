@@ -155,6 +155,8 @@ SettingsPanel::SettingsPanel (TessaroAudioProcessor& p, juce::Component& ownerCo
     addAndMakeVisible (settings);
 
     showFloatingWindow.addListener (this);
+    currentPresetIndex.referTo (settingsValues.currentPresetIndex);
+    currentPresetIndex.addListener (this);
 
     if (static_cast<bool> (showFloatingWindow.getValue()))
         openFloatingWindow();
@@ -168,6 +170,7 @@ SettingsPanel::SettingsPanel (TessaroAudioProcessor& p, juce::Component& ownerCo
 SettingsPanel::~SettingsPanel()
 {
     juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
+    currentPresetIndex.removeListener (this);
     showFloatingWindow.removeListener (this);
     // The window goes with the editor, but the setting stays: the next editor opens it again.
     floatingWindow.reset();
@@ -204,6 +207,8 @@ void SettingsPanel::openFloatingWindow()
     floatingWindow->setLookAndFeel (&getLookAndFeel());
     floatingWindow->setColour (juce::ResizableWindow::backgroundColourId, panelColour());
     floatingWindow->getWindowShownValue().referTo (showFloatingWindow);
+    // Hidden with the editor when a host hides its plug-in window but keeps the editor.
+    floatingWindow->followVisibilityOf (owner);
 
     // The program's own window would hide behind it; there, Ctrl+"," asks for the audio settings.
     if (processor.isStandaloneBuild())
@@ -256,6 +261,17 @@ void SettingsPanel::buttonClicked (juce::Button* button)
 
 void SettingsPanel::valueChanged (juce::Value& value)
 {
+    if (value.refersToSameSourceAs (currentPresetIndex))
+    {
+        // The preset list's pop-up has gone by now. Where it lay over the window, only an expose
+        // from the X server repaints, and not every setup sends one; a preset that changes
+        // nothing in view (a user preset of the settings in force) repaints nothing else.
+        if (floatingWindow != nullptr)
+            floatingWindow->repaint();
+
+        return;
+    }
+
     if (! value.refersToSameSourceAs (showFloatingWindow))
         return;
 

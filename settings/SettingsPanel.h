@@ -21,7 +21,8 @@ class TooltipWithComponents;
     The panel keeps a copy of the editor's bundle: the docked and the floating content both bind
     to it, so they edit the same settings. Its showFloatingSettingsWindow Value decides where the
     content lives; the processor keeps that setting, so closing the editor while the window is
-    open leaves it set and the next editor opens the window again where it was.
+    open leaves it set and the next editor opens the window again where it was. The floating
+    window follows the editor on the screen: hidden while the editor does not show.
 
     Only the owner moves the panel (setCollapsedPosition) and sets its height; its width stays
     407. [message thread] */
@@ -85,7 +86,8 @@ public:
     bool hitTest (int x, int y) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
-    /** The floating switch: true floats the content, false docks the drawer, collapsed. */
+    /** The floating switch: true floats the content, false docks the drawer, collapsed. A new
+        preset repaints the whole floating window. */
     void valueChanged (juce::Value& value) override;
 
     static juce::Colour panelColour() noexcept { return juce::Colour (127, 127, 127); }
@@ -105,6 +107,8 @@ private:
     juce::OwnedArray<juce::Label>& helpLabels;
     Settings::Content settings;
     juce::Value showFloatingWindow;
+    /** The preset in force: the floating window repaints wholly when it changes. */
+    juce::Value currentPresetIndex;
     /** The processor's window-state text; the processor outlives every editor. */
     juce::String* floatingWindowState = nullptr;
     /** Stands in for the processor's text when the bundle has none (a bundle never linked). */

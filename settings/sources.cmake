@@ -5,6 +5,7 @@ set(ORVELON_SETTINGS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ColourRectangle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColoursTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeletePresetDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorVisibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FloatingToolWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MiscTab.cpp

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Vst2EditorHost;
 using namespace std::chrono_literals;
@@ -29,6 +32,50 @@ bool near (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
            && std::abs (a.getBlue() - b.getBlue()) <= 3;
+}
+
+/** The smallest rectangle holding every pixel that differs between the two images. */
+juce::Rectangle<int> changedArea (const juce::Image& a, const juce::Image& b)
+{
+    int left = a.getWidth(), top = a.getHeight(), right = 0, bottom = 0;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (pa.getPixelColour (x, y) != pb.getPixelColour (x, y))
+            {
+                left = std::min (left, x);
+                right = std::max (right, x + 1);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y + 1);
+            }
+
+    return right > left ? juce::Rectangle<int> (left, top, right - left, bottom - top) : juce::Rectangle<int>();
+}
+
+/** The rows of the area holding dark pixels, joined into one rectangle per line of text. */
+std::vector<juce::Rectangle<int>> textLines (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::vector<juce::Rectangle<int>> lines;
+    bool inLine = false;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        bool dark = false;
+
+        for (int x = area.getX(); x < area.getRight() && ! dark; ++x)
+            dark = image.getPixelAt (x, y).getBrightness() < 0.3f;
+
+        if (dark && ! inLine)
+            lines.push_back ({ area.getX(), y, area.getWidth(), 1 });
+        else if (dark)
+            lines.back().setBottom (y + 1);
+
+        inLine = dark;
+    }
+
+    return lines;
 }
 
 class Vst2SettingsPanel : public EditorFixture
@@ -91,6 +138,28 @@ protected:
         // Rest where nothing reacts to the pointer.
         const auto rest = toWindow (juce::Point<int> (600, layout.adjustmentSection.getBottom() + 15));
         display->movePointerTo (editor->getWindow(), rest.x, rest.y);
+    }
+
+    /** Slides the open editor's drawer out and detaches it; the floating window's X id (0 when
+        none opened). */
+    unsigned long floatTheSettings();
+
+    /** Whether the window is destroyed within 5 s; with the editor closed no idle call runs the
+        plug-in's events, its own message thread does. */
+    bool windowGoes (unsigned long window)
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        int x = 0, y = 0, width = 0, height = 0;
+
+        while (display->getWindowGeometry (window, x, y, width, height))
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+
+            std::this_thread::sleep_for (5ms);
+        }
+
+        return true;
     }
 
     /** Slides the open editor's drawer out, uses it, floats it and docks it again. */
@@ -187,4 +256,133 @@ void Vst2SettingsPanel::useDrawer (const juce::String& name)
     const auto docked = editor->capture();
     const auto tabCentre = toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3));
     EXPECT_TRUE (near (docked.getPixelAt (tabCentre.x, tabCentre.y), panelGrey));
+}
+
+unsigned long Vst2SettingsPanel::floatTheSettings()
+{
+    click (tab.getCentre());
+
+    if (! editor->idleUntil ([&] { return drawerOut(); }, 5s) || ! steady ({ 0, 50, 420, 300 }))
+        return 0;
+
+    click (detachButton.getCentre());
+    unsigned long window = 0;
+    editor->idleUntil (
+        [&]
+        {
+        window = display->findWindowByTitle ("Settings and Presets");
+        return window != 0;
+        },
+        5s);
+    return window;
+}
+
+// A host may hide its plug-in's window without closing the editor (Ardour does when its plug-in
+// window is closed): the settings window goes with it and comes back where it was; closing the
+// editor, even while hidden, still takes it away.
+TEST_F (Vst2SettingsPanel, TheFloatingWindowHidesAndShowsWithTheHostsWindowAndGoesWithTheEditor)
+{
+    openPlugin (Vst2PluginPaths::builds[1].path);
+    const auto window = floatTheSettings();
+    ASSERT_NE (window, 0u) << "no floating window";
+
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE (display->getWindowGeometry (window, x, y, width, height));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        display->setMapped (editor->getWindow(), false);
+        ASSERT_TRUE (editor->idleUntil ([&] { return ! display->isViewable (window); }, 5s))
+            << "the settings window stayed on screen";
+        int ignored = 0;
+        EXPECT_TRUE (display->getWindowGeometry (window, ignored, ignored, ignored, ignored)) << "hidden, not deleted";
+
+        display->setMapped (editor->getWindow(), true);
+        ASSERT_TRUE (editor->idleUntil ([&] { return display->isViewable (window); }, 5s))
+            << "the settings window did not come back";
+        int x2 = 0, y2 = 0, width2 = 0, height2 = 0;
+        ASSERT_TRUE (display->getWindowGeometry (window, x2, y2, width2, height2));
+        EXPECT_EQ (juce::Rectangle<int> (x2, y2, width2, height2), juce::Rectangle<int> (x, y, width, height));
+    }
+
+    // Closed while the host's window is hidden.
+    display->setMapped (editor->getWindow(), false);
+    ASSERT_TRUE (editor->idleUntil ([&] { return ! display->isViewable (window); }, 5s));
+    editor.reset();
+    EXPECT_TRUE (windowGoes (window)) << "the settings window outlived the editor";
+}
+
+// The preset list's pop-up lies over the floating window; where it lay, only an expose from the X
+// server repaints once it is gone, and not every setup sends one. A user preset of the settings
+// in force changes nothing in view, so nothing else repaints: the window repaints itself wholly
+// when a preset is applied. Pixels drawn into the window behind the plug-in's back stand for
+// what the pop-up left, outside the area the pop-up's own expose covers.
+TEST_F (Vst2SettingsPanel, PickingAUserPresetInTheFloatingWindowRepaintsAllOfIt)
+{
+    processor->savePreset ("Mine");
+    openPlugin (Vst2PluginPaths::builds[1].path);
+    const auto window = floatTheSettings();
+    ASSERT_NE (window, 0u) << "no floating window";
+
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE (display->getWindowGeometry (window, x, y, width, height));
+    const juce::Rectangle<int> onScreen (x, y, width, height);
+    const auto screen = [&] { return captureWindow (*display, display->rootWindow(), 1600, 1000); };
+    editor->idleFor (300ms);
+    const auto before = screen();
+
+    // The list opens its pop-up: what changed on the screen.
+    const juce::Point<int> list (3 + 32 + 155, 3 + 12);
+    display->movePointerTo (window, list.x, list.y);
+    editor->idleFor (30ms);
+    display->setLeftButton (true);
+    editor->idleFor (30ms);
+    display->setLeftButton (false);
+    juce::Rectangle<int> popup;
+    ASSERT_TRUE (editor->idleUntil (
+        [&]
+        {
+        popup = changedArea (before, screen());
+        return popup.getHeight() > 100;
+        },
+        5s))
+        << "no pop-up";
+    editor->idleFor (100ms);
+    const auto withPopup = screen();
+    popup = changedArea (before, withPopup);
+    writePng (withPopup, screenshotFile ("floating-settings-preset-list.png"));
+
+    // Its lines of text: the heading "User Presets", then the one user preset.
+    const auto lines = textLines (withPopup, popup);
+    ASSERT_GE (lines.size(), 3u);
+    const juce::Point<int> mine (popup.getX() + popup.getWidth() / 3, lines[1].getCentreY());
+
+    const auto stale = juce::Rectangle<int> (2, 60, 28, 500);
+    ASSERT_LT (stale.getRight() + x, popup.getX()) << "the stand-in must lie outside the pop-up";
+    display->fillRectangle (window, stale.getX(), stale.getY(), stale.getWidth(), stale.getHeight(), 0xff00ff);
+    const auto magenta = [&]
+    {
+        const auto c = captureWindow (*display, window, stale.getRight(), stale.getBottom())
+                           .getPixelAt (stale.getCentreX(), stale.getCentreY());
+        return c.getRed() == 255 && c.getGreen() == 0 && c.getBlue() == 255;
+    };
+    ASSERT_TRUE (magenta());
+
+    display->movePointerTo (display->rootWindow(), mine.x, mine.y);
+    editor->idleFor (30ms);
+    display->setLeftButton (true);
+    editor->idleFor (30ms);
+    display->setLeftButton (false);
+
+    EXPECT_TRUE (editor->idleUntil ([&] { return ! magenta(); }, 5s))
+        << "what lay in the window stays after the preset was applied";
+    EXPECT_TRUE (steady ({ 0, 0, 10, 10 }));
+    const auto after = screen();
+    writePng (after.getClippedImage (onScreen), screenshotFile ("floating-settings-after-user-preset.png"));
+
+    // The pop-up's pixels are gone too: the window shows as it did, but for the minus button a
+    // user preset brings and the preset's name in the list.
+    const auto below = juce::Rectangle<int> (x, y + 40, width, height - 40);
+    EXPECT_LT (differingPixels (before, after, below), width * (height - 40) / 50);
 }

@@ -329,6 +329,41 @@ bool XvfbDisplay::getWindowGeometry (unsigned long window, int& x, int& y, int& 
     return true;
 }
 
+void XvfbDisplay::setMapped (unsigned long window, bool mapped)
+{
+    auto* d = asDisplay (display);
+
+    if (mapped)
+        XMapWindow (d, window);
+    else
+        XUnmapWindow (d, window);
+
+    XSync (d, False);
+}
+
+unsigned long XvfbDisplay::rootWindow()
+{
+    return DefaultRootWindow (asDisplay (display));
+}
+
+bool XvfbDisplay::isViewable (unsigned long window)
+{
+    auto* d = asDisplay (display);
+    const ScopedIgnoredXErrors ignored (d);
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes (d, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+void XvfbDisplay::fillRectangle (unsigned long window, int x, int y, int width, int height, std::uint32_t rgb)
+{
+    auto* d = asDisplay (display);
+    GC gc = XCreateGC (d, window, 0, nullptr);
+    XSetForeground (d, gc, rgb);
+    XFillRectangle (d, window, gc, x, y, static_cast<unsigned> (width), static_cast<unsigned> (height));
+    XFreeGC (d, gc);
+    XSync (d, False);
+}
+
 void XvfbDisplay::pressEscapeIn (unsigned long window)
 {
     auto* d = asDisplay (display);

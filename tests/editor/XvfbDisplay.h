@@ -59,6 +59,16 @@ public:
     unsigned long findWindowByTitle (const std::string& title);
     /** The window's size and position on the screen; false when it does not exist any more. */
     bool getWindowGeometry (unsigned long window, int& x, int& y, int& width, int& height);
+    /** Maps or unmaps the window, as a host shows or hides its plug-in's window. */
+    void setMapped (unsigned long window, bool mapped);
+    /** The screen's root window, to capture all that shows. */
+    unsigned long rootWindow();
+    /** Whether the window exists and shows (it and all its ancestors mapped). */
+    bool isViewable (unsigned long window);
+    /** Draws a filled rectangle straight into the window, behind its owner's back: pixels the
+        owner knows nothing of and repaints only when it repaints that area for its own reasons. */
+    void fillRectangle (unsigned long window, int x, int y, int width, int height, std::uint32_t rgb);
+
     /** Gives the window the keyboard focus and presses and releases Escape there. */
     void pressEscapeIn (unsigned long window);
 
