@@ -185,18 +185,21 @@ TEST (HostThreads, HostCallsBesideTheRunningTimerLeaveSettingsStateAndEnginesAsT
     });
     const auto automaticState = stateWith ([] (TessaroAudioProcessor& p) { p.integratedTarget = -16.0; });
 
+    // The world after the last prepareToPlay.
+    const auto streamAfterLast = [last, startTarget]
+    {
+        World world;
+        world.integratedTarget = startTarget;
+        world.rate = rateOf (last);
+        world.blockSize = blockSizeOf (last);
+        return world;
+    };
+
     const Case cases[] = {
         { "prepareToPlay alternating rates and block sizes",
           [] (TessaroAudioProcessor& p, int action) { p.prepareToPlay (rateOf (action), blockSizeOf (action)); },
           nullptr,
-          [last, startTarget]
-          {
-              World world;
-              world.integratedTarget = startTarget;
-              world.rate = rateOf (last);
-              world.blockSize = blockSizeOf (last);
-              return world;
-          } },
+          streamAfterLast },
         { "setBusesLayout alternating 5.1, 6.0 and stereo",
           [] (TessaroAudioProcessor& p, int action) { EXPECT_TRUE (p.setBusesLayout (busesOf (layoutOf (action)))); },
           nullptr,
@@ -237,14 +240,7 @@ TEST (HostThreads, HostCallsBesideTheRunningTimerLeaveSettingsStateAndEnginesAsT
         { "a reset from the message thread during preparations",
           [] (TessaroAudioProcessor& p, int action) { p.prepareToPlay (rateOf (action), blockSizeOf (action)); },
           [] (TessaroAudioProcessor& p) { p.requestMeasurementReset(); },
-          [last, startTarget]
-          {
-              World world;
-              world.integratedTarget = startTarget;
-              world.rate = rateOf (last);
-              world.blockSize = blockSizeOf (last);
-              return world;
-          } },
+          streamAfterLast },
     };
 
     for (const auto& c : cases)

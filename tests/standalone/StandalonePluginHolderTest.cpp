@@ -1,4 +1,5 @@
 #include "standalone/StandalonePluginHolder.h"
+#include "tests/support/HostileXml.h"
 #include "offline/OfflineTestSupport.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
@@ -335,20 +336,7 @@ TEST_F (StandalonePluginHolderTest, HostileStateFilesAreRefusedWithAMessageAndCh
     // program, while the size stays below the size limit.
     const auto deep = nested ("a", 3'000'000);
 
-    // Each entity holds ten of the one before: a billion characters from a few hundred bytes.
-    std::string entities = "<!DOCTYPE OrvelonState [<!ENTITY e0 \"lol\">";
-
-    for (int i = 1; i < 10; ++i)
-    {
-        entities += "<!ENTITY e" + std::to_string (i) + " \"";
-
-        for (int k = 0; k < 10; ++k)
-            entities += "&e" + std::to_string (i - 1) + ";";
-
-        entities += "\">";
-    }
-
-    entities += "]><OrvelonState integratedTarget=\"&e9;\"/>";
+    const auto entities = HostileXml::entityExpansionDoctype ("OrvelonState") + "<OrvelonState integratedTarget=\"&e9;\"/>";
 
     const struct
     {

@@ -1,4 +1,5 @@
 #include "standalone/UpdateNotificator.h"
+#include "tests/support/HostileXml.h"
 
 #include "offline/OfflineTestSupport.h"
 #include "settings/MessageDialog.h"
@@ -115,20 +116,7 @@ TEST (UpdateNotificator, HostileReleaseNotesAreNotParsedAndTheBannerShowsNone)
     while (nested.size() + 3 < 250 * 1024)
         nested += "<p>";
 
-    // Each entity holds ten of the one before.
-    std::string entities = "<!DOCTYPE html [<!ENTITY e0 \"lol\">";
-
-    for (int i = 1; i < 10; ++i)
-    {
-        entities += "<!ENTITY e" + std::to_string (i) + " \"";
-
-        for (int k = 0; k < 10; ++k)
-            entities += "&e" + std::to_string (i - 1) + ";";
-
-        entities += "\">";
-    }
-
-    entities += "]><html><body><div><p>&e9;</p></div></body></html>";
+    const auto entities = HostileXml::entityExpansionDoctype ("html") + "<html><body><div><p>&e9;</p></div></body></html>";
 
     for (const auto& notes : { nested, entities })
     {
