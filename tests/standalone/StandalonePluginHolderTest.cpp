@@ -1,10 +1,10 @@
 #include "standalone/StandalonePluginHolder.h"
-#include "tests/support/HostileXml.h"
 #include "offline/OfflineTestSupport.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
 #include "standalone/TestAudioDevice.h"
 #include "support/MessageLoop.h"
+#include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -336,7 +336,8 @@ TEST_F (StandalonePluginHolderTest, HostileStateFilesAreRefusedWithAMessageAndCh
     // program, while the size stays below the size limit.
     const auto deep = nested ("a", 3'000'000);
 
-    const auto entities = HostileXml::entityExpansionDoctype ("OrvelonState") + "<OrvelonState integratedTarget=\"&e9;\"/>";
+    const auto entities =
+        HostileXml::entityExpansionDoctype ("OrvelonState") + "<OrvelonState integratedTarget=\"&e9;\"/>";
 
     const struct
     {

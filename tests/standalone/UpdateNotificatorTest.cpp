@@ -116,7 +116,8 @@ TEST (UpdateNotificator, HostileReleaseNotesAreNotParsedAndTheBannerShowsNone)
     while (nested.size() + 3 < 250 * 1024)
         nested += "<p>";
 
-    const auto entities = HostileXml::entityExpansionDoctype ("html") + "<html><body><div><p>&e9;</p></div></body></html>";
+    const auto entities =
+        HostileXml::entityExpansionDoctype ("html") + "<html><body><div><p>&e9;</p></div></body></html>";
 
     for (const auto& notes : { nested, entities })
     {
