@@ -2,6 +2,7 @@
 
 #include "displays/HistoryTimeAxis.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -185,12 +186,27 @@ BackgroundVerticalLinesAndCaption::writtenCaptions() const
     std::vector<WrittenCaption> written;
 
     for (size_t i = 0; i < places.size(); ++i)
-        if (places[i].has_value())
-            written.push_back (
-                { captions[i],
-                  { places[i]->getStart(), captionTop, places[i]->getLength(), static_cast<int> (fontHeight) } });
+    {
+        if (! places[i].has_value())
+            continue;
+
+        const juce::Rectangle<int> area (places[i]->getStart(), captionTop, places[i]->getLength(),
+                                         static_cast<int> (fontHeight));
+
+        if (std::none_of (obstacles.begin(), obstacles.end(), [&area] (const auto& o) { return o.intersects (area); }))
+            written.push_back ({ captions[i], area });
+    }
 
     return written;
+}
+
+void BackgroundVerticalLinesAndCaption::setCaptionObstacles (std::vector<juce::Rectangle<int>> areas)
+{
+    if (areas == obstacles)
+        return;
+
+    obstacles = std::move (areas);
+    repaint();
 }
 
 std::vector<juce::Rectangle<int>> BackgroundVerticalLinesAndCaption::getCaptionAreas()

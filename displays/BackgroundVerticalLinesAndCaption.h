@@ -24,6 +24,10 @@ public:
         and the grid shows even before the first entry. */
     void setStandalone (bool isStandalone);
 
+    /** Areas (own coordinates) that lie over the captions: one that would stand under them is
+        not written. */
+    void setCaptionObstacles (std::vector<juce::Rectangle<int>> areas);
+
     void paint (juce::Graphics& g) override;
     void resized() override {}
     void valueChanged (juce::Value& value) override;
@@ -103,6 +107,7 @@ private:
     juce::Value linesColour { juce::var ("ffffffff") };
     juce::Value captionsColour { juce::var ("ffffffff") };
     bool standalone = false;
+    std::vector<juce::Rectangle<int>> obstacles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundVerticalLinesAndCaption)
 };

@@ -192,9 +192,22 @@ juce::Rectangle<int> LoudnessHistoryGroup::arrowBoundsFor (int width, int height
     return { width - 20, (height - 69) / 2, 17, 34 };
 }
 
+void LoudnessHistoryGroup::setTimeCaptionObstacles (std::vector<juce::Rectangle<int>> areasInParent)
+{
+    timeCaptionObstacles = std::move (areasInParent);
+    resized();
+}
+
 void LoudnessHistoryGroup::resized()
 {
     captions.setBounds (0, 0, std::max (graphWidth, 0), graphBottom + captionStrip - graphTop);
+
+    std::vector<juce::Rectangle<int>> obstacles;
+
+    for (const auto& area : timeCaptionObstacles)
+        obstacles.push_back (area - getPosition() - captions.getPosition());
+
+    captions.setCaptionObstacles (std::move (obstacles));
     clipper.setBounds (0, 0, getWidth(), historyHeight);
     readout.setBounds (0, 0, std::max (graphWidth, 0), getHeight());
     arrow.setBounds (arrowBoundsFor (getWidth(), getHeight()));

@@ -48,6 +48,10 @@ public:
 
     void setMousePositionInfoVisible (bool shouldBeVisible);
     void setMousePositionInfoFontHeight (int fontHeight);
+    /** Areas (in the parent's coordinates) that lie over the time captions, such as buttons: a
+        caption that would stand under one is not written. */
+    void setTimeCaptionObstacles (std::vector<juce::Rectangle<int>> areasInParent);
+
     void setLayout (int historyHeight, int graphWidth, int graphBottom, int graphTop, int x, int y, int width,
                     int height);
 
@@ -133,6 +137,7 @@ private:
     int graphTop = 0;
     LoudnessHistoryData& history;
     BackgroundVerticalLinesAndCaption captions;
+    std::vector<juce::Rectangle<int>> timeCaptionObstacles;
     MousePositionInfo readout;
     MouseWheelXTimer wheelTimer;
     ArrowButton arrow;

@@ -49,6 +49,15 @@ juce::String LoudnessNumeric::LoudnessNumber::formatValue (float v, int offset, 
     return v > 0.0f && showPlusSign ? "+" + text : text;
 }
 
+juce::Rectangle<float> LoudnessNumeric::LoudnessNumber::getPaintedTextBounds() const
+{
+    // Arranged as juce::Graphics::drawFittedText in paint arranges it.
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (DisplayFonts::plain ((float) getHeight()), paintedText, 0.0f, 0.0f, (float) getWidth(),
+                          (float) getHeight(), juce::Justification::centred, 1);
+    return glyphs.getBoundingBox (0, -1, true);
+}
+
 void LoudnessNumeric::LoudnessNumber::paint (juce::Graphics& g)
 {
     g.setColour (DisplayScale::colourFromValue (colour));
@@ -116,11 +125,20 @@ void LoudnessNumeric::setShowPlusSign (bool shouldShowPlusSign)
     number.setShowPlusSign (shouldShowPlusSign);
 }
 
+void LoudnessNumeric::setNumberSideMargin (int margin)
+{
+    if (margin == numberSideMargin)
+        return;
+
+    numberSideMargin = margin;
+    resized();
+}
+
 void LoudnessNumeric::resized()
 {
     auto area = getLocalBounds();
     const auto bottom = area.removeFromBottom (getHeight() / 2);
-    number.setBounds (numberIsOnTop ? area : bottom);
+    number.setBounds ((numberIsOnTop ? area : bottom).reduced (numberSideMargin, 0));
     caption.setBounds (numberIsOnTop ? bottom : area);
 }
 

@@ -38,6 +38,10 @@ public:
         /** The text drawn now; empty before the first notification. */
         const juce::String& getPaintedText() const noexcept { return paintedText; }
 
+        /** Where the text drawn now lies, in this component's coordinates: the glyphs as paint
+            places them. */
+        juce::Rectangle<float> getPaintedTextBounds() const;
+
         /** The text for a value: "-∞" below -300, `textAboveLimit` above `limit` (both tested
             before the offset is subtracted), else value - offset with one decimal and, when asked
             for, a "+" before a positive number. */
@@ -78,6 +82,9 @@ public:
     void setTextAboveLimit (const juce::String& aboveLimitText, float limit);
     void setShowPlusSign (bool shouldShowPlusSign);
 
+    /** Space kept free on both sides of the number inside the box (0 at first). */
+    void setNumberSideMargin (int margin);
+
     /** The number child, for reading what it shows. */
     const LoudnessNumber& getNumber() const noexcept { return number; }
 
@@ -90,6 +97,7 @@ private:
     LoudnessCaption caption;
     juce::Value textColour;
     bool numberIsOnTop = true;
+    int numberSideMargin = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessNumeric)
 };

@@ -126,6 +126,30 @@ void AdjustmentComponent::resized()
     const int faderWidth = getWidth() * 68 / 90;
     gainSlider.setBounds ((getWidth() - faderWidth) / 2, powerButton.getBottom(), faderWidth,
                           undoButton.getY() - m - powerButton.getBottom() - 2);
+
+    // A section too low for all of it leaves out what has no room: the rows from the top stay
+    // while they end within it, the row at the bottom while it stands below them, and the fader
+    // while it is at least a row high.
+    int upperBottom = 0;
+    bool allUpperRowsShown = true;
+
+    for (auto* row :
+         { static_cast<juce::Component*> (&adjustToButton), static_cast<juce::Component*> (&adjustmentTypeSwitcher),
+           static_cast<juce::Component*> (&adjustmentTargetSlider), static_cast<juce::Component*> (&powerButton) })
+    {
+        allUpperRowsShown = allUpperRowsShown && row->getBottom() <= getHeight();
+        row->setVisible (allUpperRowsShown);
+
+        if (allUpperRowsShown)
+            upperBottom = row->getBottom();
+    }
+
+    syncGroupBox.setVisible (static_cast<bool> (showSyncGroupBox.getValue()) && syncGroupBox.getY() >= upperBottom);
+
+    for (auto* button : { &undoButton, &redoButton })
+        button->setVisible (undoButton.getY() >= upperBottom);
+
+    gainSlider.setVisible (allUpperRowsShown && undoButton.isVisible() && gainSlider.getHeight() >= rowHeight);
 }
 
 void AdjustmentComponent::buttonClicked (juce::Button* button)
@@ -136,12 +160,12 @@ void AdjustmentComponent::buttonClicked (juce::Button* button)
 
 void AdjustmentComponent::valueChanged (juce::Value& value)
 {
-    if (value.refersToSameSourceAs (showSyncGroupBox))
-        syncGroupBox.setVisible (static_cast<bool> (showSyncGroupBox.getValue()));
-    else if (value.refersToSameSourceAs (resetAndPauseInside))
+    if (value.refersToSameSourceAs (resetAndPauseInside))
         contentOffset = static_cast<bool> (resetAndPauseInside.getValue()) ? resetAndPauseOffset : 0;
-    else
+    else if (! value.refersToSameSourceAs (showSyncGroupBox))
         return;
+
+    // Laying out again also shows the sync-group box by its setting, where it has room.
 
     resized();
     repaint();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace GuiContainerLayout
 {
@@ -21,6 +22,30 @@ namespace
     constexpr int maximumGap = 10;
     /** The adjustment section is designed 90 units wide. */
     constexpr double sectionUnits = 90.0;
+    /** Least free space between two numbers side by side: three tenths of their text height. */
+    constexpr int leastNumericGap (int textHeight)
+    {
+        return (3 * textHeight + 9) / 10;
+    }
+
+    bool intersectsAny (Rect area, const std::vector<Rect>& others)
+    {
+        return std::any_of (others.begin(), others.end(), [area] (Rect other) { return area.intersects (other); });
+    }
+
+    /** Where a bar, a number or a caption has room: inside the content's left edge and under no
+        shown button. */
+    bool hasRoom (Rect area, const std::vector<Rect>& buttons)
+    {
+        return area.getX() >= 0 && ! intersectsAny (area, buttons);
+    }
+
+    void leaveOut (BarPlace& place)
+    {
+        place.bar = place.bar.withSize (0, 0);
+        place.numeric = place.numeric.withSize (0, 0);
+        place.topNumeric = place.topNumeric.withSize (0, 0);
+    }
 
     float defaultTruePeakTextWidth (float fontHeight)
     {
@@ -134,6 +159,39 @@ Result compute (const Input& in)
     out.reportButton = { out.fileButton.getRight() + bottomButtonGap, out.helpButton.getY(), reportButtonWidth,
                          buttonHeight };
 
+    // A button is shown whole or not at all: reset and pause within their place, the row below
+    // within the content left of the section and clear of the banner and of reset and pause.
+    std::vector<Rect> shownButtons;
+    {
+        const Rect resetAndPausePlace =
+            out.resetAndPauseInAdjustmentSection ? out.adjustmentSection : Rect (0, 0, width - sectionWidth, height);
+        out.resetButtonVisible = resetAndPausePlace.contains (out.resetButton);
+        out.pauseButtonVisible = resetAndPausePlace.contains (out.pauseButton);
+
+        for (const auto& [shown, button] : { std::pair (out.resetButtonVisible, out.resetButton),
+                                             std::pair (out.pauseButtonVisible, out.pauseButton) })
+            if (shown && ! out.resetAndPauseInAdjustmentSection)
+                shownButtons.push_back (button);
+
+        std::vector<Rect> taken = shownButtons;
+
+        if (out.fileNameBanner.has_value())
+            taken.push_back (*out.fileNameBanner);
+
+        const Rect rowPlace (0, 0, width - sectionWidth, height);
+
+        for (const auto& [shown, button] :
+             { std::pair (&out.helpButtonVisible, out.helpButton), std::pair (&out.listButtonVisible, out.listButton),
+               std::pair (&out.fileButtonVisible, out.fileButton),
+               std::pair (&out.reportButtonVisible, out.reportButton) })
+        {
+            *shown = out.bottomButtonsVisible && rowPlace.contains (button) && ! intersectsAny (button, taken);
+
+            if (*shown)
+                shownButtons.push_back (button);
+        }
+    }
+
     // Every channel bar of the momentary column gets the same whole width.
     const int barWidth = -in.loudnessBarWidthSetting;
     const int numberOfChannels = in.numberOfChannels;
@@ -167,6 +225,9 @@ Result compute (const Input& in)
     out.gap = gap;
     out.momentaryColumnWidth = momentaryColumnWidth;
     out.numericHeight = numericHeight;
+    // The number is written in the upper half of its box, as high as that half.
+    const int numericTextHeight = numericHeight - numericHeight / 2;
+    out.numericSideMargin = std::max (leastNumericGap (numericTextHeight) - gap + 1, 0) / 2;
 
     out.loudnessCaptionVisible = in.showIntegratedLoudnessHistory || in.showLoudnessRangeHistory
                                  || in.showShortTermLoudnessHistory || in.showMomentaryLoudnessHistory
@@ -237,21 +298,33 @@ Result compute (const Input& in)
     if (in.psrAndPlrFirst)
         placePsrAndPlr();
 
-    // A window too narrow for the whole block leaves out what would lie left of its edge.
-    for (auto* place : { &out.momentaryColumn, &out.shortTermBar, &out.loudnessRangeBar, &out.integratedBar,
-                         &out.psrBar, &out.plrBar })
+    // What would lie left of the content's edge or under a shown button is left out: a bar with
+    // its numbers, a number or a caption on its own.
+    for (const auto& [place, topNumericShown] :
+         { std::pair (&out.momentaryColumn, maximumMomentaryShown),
+           std::pair (&out.shortTermBar, maximumShortTermShown), std::pair (&out.loudnessRangeBar, false),
+           std::pair (&out.integratedBar, false), std::pair (&out.psrBar, minimumPsrShown),
+           std::pair (&out.plrBar, false) })
     {
-        if (place->has_value() && (*place)->bar.getX() < 0)
+        if (! place->has_value())
+            continue;
+
+        auto& p = **place;
+
+        if (! hasRoom (p.bar, shownButtons))
         {
-            auto& p = **place;
-            p.bar = p.bar.withSize (0, 0);
-            p.numeric = p.numeric.withSize (0, 0);
-            p.topNumeric = p.topNumeric.withSize (0, 0);
+            leaveOut (p);
+            continue;
         }
+
+        if (! hasRoom (p.numeric, shownButtons))
+            p.numeric = p.numeric.withSize (0, 0);
+        if (topNumericShown && ! hasRoom (p.topNumeric, shownButtons))
+            p.topNumeric = p.topNumeric.withSize (0, 0);
     }
 
     for (auto* caption : { &out.loudnessCaption, &out.psrPlrCaption })
-        if (caption->has_value() && (*caption)->getX() < 0)
+        if (caption->has_value() && ! hasRoom (**caption, shownButtons))
             **caption = (*caption)->withSize (0, 0);
 
     // "True Peak" sits left of the first shown number over the bars, or of the far caption.
@@ -262,7 +335,7 @@ Result compute (const Input& in)
 
     const auto topNumericX = [] (bool visible, const std::optional<BarPlace>& place) -> std::optional<int>
     {
-        if (visible && place.has_value())
+        if (visible && place.has_value() && ! place->topNumeric.isEmpty())
             return place->bar.getX();
         return std::nullopt;
     };
@@ -302,11 +375,25 @@ Result compute (const Input& in)
         truePeakRight = leftCaption->getX();
 
     int truePeakX = static_cast<int> (truePeakRight - 1.1 * truePeakBoxWidth);
+    const Rect truePeakRows (truePeakX, topNumbersTop, truePeakBoxWidth, 2 * truePeakFontHeight);
 
-    // Where that lies left of the content, the label starts at its left edge if it still ends
-    // before the number; otherwise it is left out.
-    if (truePeakX < 0)
-        truePeakX = truePeakBoxWidth <= truePeakLimit ? 0 : -1;
+    // Where that lies left of the content or under reset and pause, the label starts at the
+    // content's edge or right of the buttons if it still ends before the number; otherwise it is
+    // left out.
+    if (! hasRoom (truePeakRows, shownButtons))
+    {
+        int start = 0;
+
+        for (const auto& button : shownButtons)
+            if (button.getY() < truePeakRows.getBottom() && truePeakRows.getY() < button.getBottom())
+                start = std::max (start, button.getRight() + resetToPauseGap);
+
+        const auto moved = truePeakRows.withX (start);
+        const bool overLeftCaption = leftCaptionVisible && leftCaption.has_value() && moved.intersects (*leftCaption);
+        truePeakX = start + truePeakBoxWidth <= truePeakLimit && hasRoom (moved, shownButtons) && ! overLeftCaption
+                        ? start
+                        : -1;
+    }
 
     if (truePeakX >= 0 && metersFit)
     {
@@ -325,6 +412,9 @@ Result compute (const Input& in)
     out.historyGroup.graphBottom = graphBottom;
     out.historyGroup.graphTop = barTop;
     out.historyGroup.bounds = { 0, barTop, std::max (historyWidth, 0), r.getBottom() - barTop };
+
+    // The time captions below the graphs leave out those that would lie under a shown button.
+    out.shownButtons = shownButtons;
 
     if (! metersFit)
     {

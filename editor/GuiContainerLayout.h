@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 /** Where every child of the editor content goes, as a pure function of the content size, the
     settings that shape the arrangement and the current visibility of the displays. Content
@@ -16,7 +17,11 @@
     their own above the meters while any of them is shown, so that no bar (nor its maximum line)
     runs through them; the graphs, the scales and the bars then start below that row. When the
     open list viewer leaves the meters no graph height at all, every element of the meter area
-    gets empty bounds: nothing of it is drawn outside its area. */
+    gets empty bounds: nothing of it is drawn outside its area.
+
+    Nothing of the meters is drawn under a shown button or beyond the content's left edge: a bar
+    with no room goes with its numbers, a number or scale caption with no room goes alone (empty
+    bounds), the others keep their places. Buttons that do not fit whole are hidden. */
 namespace GuiContainerLayout
 {
 using Rect = juce::Rectangle<int>;
@@ -129,12 +134,22 @@ struct Result
     Rect resetButton;
     Rect pauseButton;
     bool resetAndPauseInAdjustmentSection = false;
-    /** Help, "list", "file" and "report" buttons. */
+    /** Help, "list", "file" and "report" buttons: in the content rather than hidden with reset and
+        pause in the section. */
     bool bottomButtonsVisible = true;
     Rect helpButton;
     Rect listButton;
     Rect fileButton;
     Rect reportButton;
+    /** Each button is shown only where it lies whole in its place and over no other button. */
+    bool resetButtonVisible = true;
+    bool pauseButtonVisible = true;
+    bool helpButtonVisible = true;
+    bool listButtonVisible = true;
+    bool fileButtonVisible = true;
+    bool reportButtonVisible = true;
+    /** Where the shown buttons of the content lie (not those in the section). */
+    std::vector<Rect> shownButtons;
 
     int bottomMargin = initialBottomMargin;
     /** Height of the row above the meters that holds "True Peak" and the numbers over the bars
@@ -145,6 +160,9 @@ struct Result
     int gap = 0;
     int momentaryColumnWidth = 0;
     int numericHeight = 0;
+    /** Space each number keeps free on both sides inside its box, so that numbers side by side
+        stay apart where the gap between the bars is small beside their text. */
+    int numericSideMargin = 0;
 
     bool loudnessCaptionVisible = false;
     bool psrPlrCaptionVisible = false;

@@ -67,10 +67,13 @@ void GuiContainer::updateLayout()
     place (resetButton, out.resetButton);
     place (pauseButton, out.pauseButton);
     resetAndPauseInAdjustmentSection = out.resetAndPauseInAdjustmentSection;
-    tooltip.setVisible (out.bottomButtonsVisible);
+    resetButton.setVisible (out.resetButtonVisible);
+    pauseButton.setVisible (out.pauseButtonVisible);
+    tooltip.setVisible (out.helpButtonVisible);
     place (tooltip, out.helpButton);
-    for (auto* button : { &listButton, &fileButton, &reportButton })
-        button->setVisible (out.bottomButtonsVisible);
+    listButton.setVisible (out.listButtonVisible);
+    fileButton.setVisible (out.fileButtonVisible);
+    reportButton.setVisible (out.reportButtonVisible);
 
     place (listButton, out.listButton);
     place (fileButton, out.fileButton);
@@ -116,6 +119,10 @@ void GuiContainer::updateLayout()
             place (*topNumeric, where->topNumeric);
     };
 
+    for (auto* numeric : { &momentaryNumeric, &shortTermNumeric, &loudnessRangeNumeric, &integratedNumeric, &psrNumeric,
+                           &plrNumeric, &maximumMomentaryNumeric, &maximumShortTermNumeric, &minimumPsrNumeric })
+        numeric->setNumberSideMargin (out.numericSideMargin);
+
     placeBar (out.momentaryColumn, momentaryBar, momentaryNumeric, &maximumMomentaryNumeric);
     if (out.momentaryColumn.has_value())
         place (multiChannelLoudnessBar, out.momentaryColumn->bar);
@@ -146,4 +153,5 @@ void GuiContainer::updateLayout()
     const auto& group = out.historyGroup;
     historyGroup.setLayout (group.historyHeight, group.historyWidth, group.graphBottom, group.graphTop, group.bounds.getX(),
                             group.bounds.getY(), group.bounds.getWidth(), std::max (group.bounds.getHeight(), 0));
+    historyGroup.setTimeCaptionObstacles (out.shownButtons);
 }

@@ -235,3 +235,28 @@ TEST_F (TimeGridView, NoCaptionReachesPastTheRightEdgeWhereverTheWindowStands)
         }
     }
 }
+
+TEST_F (TimeGridView, ACaptionUnderAButtonIsLeftOutAndTheOthersKeepTheirPlaces)
+{
+    history.addConstant (2100, -20.0f);
+    grid.setBounds (0, 0, 600, 232);
+    grid.setTimeRange (150.0f, 60.0f);
+    const auto all = grid.getCaptionAreas();
+    ASSERT_GE (all.size(), 3u);
+
+    // A button over the second caption's right half.
+    const juce::Rectangle<int> button (all[1].getCentreX(), all[1].getY() - 20, 50, 25);
+    grid.setCaptionObstacles ({ button });
+    auto areas = grid.getCaptionAreas();
+
+    ASSERT_EQ (areas.size(), all.size() - 1);
+    EXPECT_EQ (areas[0], all[0]);
+    EXPECT_EQ (areas[1], all[2]);
+
+    for (const auto& area : areas)
+        EXPECT_FALSE (area.intersects (button)) << area.toString();
+
+    // A button just above the captions covers none.
+    grid.setCaptionObstacles ({ button.withBottom (all[1].getY()) });
+    EXPECT_EQ (grid.getCaptionAreas(), all);
+}

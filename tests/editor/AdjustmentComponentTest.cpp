@@ -61,3 +61,53 @@ TEST (AdjustmentComponent, ThePowerButtonEnablesTheFaderAndTheSyncBoxOffersEvery
     EXPECT_EQ (section.syncGroupBox.getItemText (32), "Group 32");
     EXPECT_EQ (section.syncGroupBox.getItemId (32), 32);
 }
+
+TEST (AdjustmentComponent, ALowSectionLeavesOutWhatHasNoRoomTheFaderFirst)
+{
+    juce::Value showSync (false), resetAndPauseInside (false);
+    AdjustmentComponent section (showSync, resetAndPauseInside);
+
+    // One unit per pixel: rows end at 30, 60, 90 and 130 (power); undo and redo stand 27 px
+    // above the bottom, 57 with the sync box, which stands 30 above it.
+    const struct
+    {
+        int height;
+        bool sync;
+        bool adjustTo, type, target, power, fader, undoRedo, syncBox;
+    } cases[] = {
+        { 189, false, true, true, true, true, true, true, false },  // the fader 25 px high
+        { 188, false, true, true, true, true, false, true, false }, // 24 px: left out
+        { 157, false, true, true, true, true, false, true, false }, // undo and redo just below power
+        { 156, false, true, true, true, true, false, false, false },
+        { 129, false, true, true, true, false, false, true, false }, // power ends at 130; undo below the target
+        { 89, false, true, true, false, false, false, true, false },
+        { 29, false, false, false, false, false, false, true, false },
+        { 219, true, true, true, true, true, true, true, true },
+        { 218, true, true, true, true, true, false, true, true },
+        { 186, true, true, true, true, true, false, false, true },
+        { 159, true, true, true, true, true, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.height) + (c.sync ? " px with the sync box" : " px"));
+        showSync = c.sync;
+        deliverValueChanges();
+        section.setBounds (0, 0, 90, c.height);
+
+        EXPECT_EQ (section.adjustToButton.isVisible(), c.adjustTo);
+        EXPECT_EQ (section.adjustmentTypeSwitcher.isVisible(), c.type);
+        EXPECT_EQ (section.adjustmentTargetSlider.isVisible(), c.target);
+        EXPECT_EQ (section.powerButton.isVisible(), c.power);
+        EXPECT_EQ (section.gainSlider.isVisible(), c.fader);
+        EXPECT_EQ (section.undoButton.isVisible(), c.undoRedo);
+        EXPECT_EQ (section.redoButton.isVisible(), c.undoRedo);
+        EXPECT_EQ (section.syncGroupBox.isVisible(), c.syncBox);
+    }
+
+    // Room again: all of it back.
+    showSync = false;
+    deliverValueChanges();
+    section.setBounds (0, 0, 90, 400);
+    EXPECT_TRUE (section.gainSlider.isVisible() && section.undoButton.isVisible() && section.powerButton.isVisible());
+}

@@ -112,7 +112,8 @@ protected:
         std::vector<Caption> captions;
         auto& grid = c.getHistoryGroup().getTimeGrid();
 
-        if (! c.getHistoryGroup().isVisible() || grid.getWidth() <= 0)
+        // A group without room is drawn nowhere, its grid with it.
+        if (! c.getHistoryGroup().isVisible() || c.getHistoryGroup().getBounds().isEmpty() || grid.getWidth() <= 0)
             return captions;
 
         const auto view = c.getLocalArea (&grid, grid.getLocalBounds());
@@ -121,6 +122,42 @@ protected:
             captions.push_back ({ "time caption", c.getLocalArea (&grid, area), view });
 
         return captions;
+    }
+
+    /** The buttons and controls shown now, each with the place it must stay in: the content, or
+        the adjustment section for its own and for reset and pause while they stand there. */
+    static std::vector<Caption> buttonsOf (GuiContainer& c)
+    {
+        std::vector<Caption> buttons;
+        auto& section = c.getAdjustmentComponent();
+        const auto sectionArea = section.getBounds();
+        const auto add = [&] (const char* name, juce::Component& button, juce::Rectangle<int> view)
+        {
+            if (button.isVisible() && ! button.getBounds().isEmpty())
+                buttons.push_back ({ name, c.getLocalArea (button.getParentComponent(), button.getBounds()), view });
+        };
+        const bool resetAndPauseInSection = sectionArea.contains (c.getResetButton().getBounds().getCentre());
+
+        add ("reset", c.getResetButton(), resetAndPauseInSection ? sectionArea : c.getLocalBounds());
+        add ("pause", c.getPauseButton(), resetAndPauseInSection ? sectionArea : c.getLocalBounds());
+        add ("help", c.getTooltip(), c.getLocalBounds());
+        add ("list", c.getListButton(), c.getLocalBounds());
+        add ("file", c.getFileButton(), c.getLocalBounds());
+        add ("report", c.getReportButton(), c.getLocalBounds());
+
+        if (section.isVisible() && ! sectionArea.isEmpty())
+        {
+            add ("adjust to", section.adjustToButton, sectionArea);
+            add ("adjustment type", section.adjustmentTypeSwitcher, sectionArea);
+            add ("adjustment target", section.adjustmentTargetSlider, sectionArea);
+            add ("power", section.powerButton, sectionArea);
+            add ("fader", section.gainSlider, sectionArea);
+            add ("undo", section.undoButton, sectionArea);
+            add ("redo", section.redoButton, sectionArea);
+            add ("sync group", section.syncGroupBox, sectionArea);
+        }
+
+        return buttons;
     }
 
     /** Each caption stays in its view and overlaps neither one after it nor any of `others`. */
@@ -238,6 +275,142 @@ TEST_F (EditorCaptionLayout, NoTextOverlapsAnotherOrLeavesItsViewInAnyPresetsLay
                               + " at " + juce::String (percent) + " %, table " + nameOf (table) + ", "
                               + juce::String (processor->editorWidth) + " x " + juce::String (processor->editorHeight));
                 checkEditor (percent, table);
+            }
+        }
+    }
+}
+
+TEST_F (EditorCaptionLayout, NothingIsDrawnOverAnythingAtAnySizeTheCornerAllows)
+{
+    std::vector<int> presets { -1 };
+
+    for (int i = processor->getNumPresets() - processor->getNumFactoryPresets(); i < processor->getNumPresets(); ++i)
+        presets.push_back (i);
+
+    // Window sizes from the design size down to the smallest the corner allows (10 x 250).
+    const int widths[] = { 1075, 900, 760, 660, 560, 480, 420, 383, 330, 300, 240, 200, 150, 118, 100, 60, 10 };
+    const int heights[] = { 455, 400, 330, 280, 250 };
+
+    for (const int preset : presets)
+    {
+        if (preset >= 0)
+        {
+            processor->setCurrentPresetIndex (preset);
+            ASSERT_TRUE (processor->applyRequestedPreset());
+        }
+
+        const int presetWidth = processor->editorWidth;
+        const int presetHeight = processor->editorHeight;
+
+        for (const float percent : { 100.0f, 200.0f })
+        {
+            for (const auto table : { Table::closed, Table::compact })
+            {
+                processor->editorWidth = presetWidth;
+                processor->editorHeight = presetHeight;
+                processor->interfaceSizeInPercent = percent;
+                processor->showListViewer = table != Table::closed;
+                processor->listViewerHeight = 200;
+
+                TessaroAudioProcessorEditor editor (*processor);
+                auto& c = editor.getContent();
+                c.stopTimer();
+                ASSERT_TRUE (MessageLoop::flush());
+                ASSERT_TRUE (MessageLoop::pumpUntil (
+                    [&c] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&c.getListViewer()); }));
+
+                for (const int height : heights)
+                {
+                    for (const int width : widths)
+                    {
+                        editor.setSize (width, height);
+                        // The section moves its controls for reset and pause when told, a message later.
+                        auto& section = c.getAdjustmentComponent();
+                        const bool resetAndPauseInSection =
+                            section.getBounds().contains (c.getResetButton().getBounds().getCentre());
+
+                        if (resetAndPauseInSection != (section.getContentOffset() != 0))
+                        {
+                            ASSERT_TRUE (MessageLoop::flush());
+                        }
+                        SCOPED_TRACE (
+                            (preset < 0 ? juce::String ("start-up settings") : processor->getPresetName (preset))
+                            + " at " + juce::String (percent) + " %, table " + nameOf (table) + ", window "
+                            + juce::String (width) + " x " + juce::String (height));
+
+                        auto items = captionsOf (c);
+                        const auto buttons = buttonsOf (c);
+                        items.insert (items.end(), buttons.begin(), buttons.end());
+                        const auto times = timeCaptionsOf (c);
+                        items.insert (items.end(), times.begin(), times.end());
+                        expectApart (items, {});
+
+                        if (HasFailure())
+                            return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F (EditorCaptionLayout, NumbersSideBySideKeepAGapAtTheirWidestText)
+{
+    std::vector<int> presets { -1 };
+
+    for (int i = processor->getNumPresets() - processor->getNumFactoryPresets(); i < processor->getNumPresets(); ++i)
+        presets.push_back (i);
+
+    for (const int preset : presets)
+    {
+        if (preset >= 0)
+        {
+            processor->setCurrentPresetIndex (preset);
+            ASSERT_TRUE (processor->applyRequestedPreset());
+        }
+
+        processor->interfaceSizeInPercent = 100.0f;
+        processor->showListViewer = false;
+        TessaroAudioProcessorEditor editor (*processor);
+        auto& c = editor.getContent();
+        c.stopTimer();
+        ASSERT_TRUE (MessageLoop::flush());
+        SCOPED_TRACE ((preset < 0 ? juce::String ("start-up settings") : processor->getPresetName (preset)) + ", "
+                      + juce::String (c.getWidth()) + " x " + juce::String (c.getHeight()));
+
+        // Six characters: the widest a level can read ("-∞" stands below -300).
+        std::vector<LoudnessNumeric*> numbers;
+
+        for (auto* numeric :
+             { &c.getMomentaryNumeric(), &c.getShortTermNumeric(), &c.getLoudnessRangeNumeric(),
+               &c.getIntegratedNumeric(), &c.getPsrNumeric(), &c.getPlrNumeric(), &c.getMaximumMomentaryNumeric(),
+               &c.getMaximumShortTermNumeric(), &c.getMinimumPsrNumeric() })
+        {
+            numeric->getValueObject().referTo (juce::Value (-288.8));
+
+            if (numeric->isVisible() && ! numeric->getBounds().isEmpty())
+                numbers.push_back (numeric);
+        }
+
+        ASSERT_TRUE (MessageLoop::flush());
+
+        for (size_t i = 0; i < numbers.size(); ++i)
+        {
+            for (size_t j = i + 1; j < numbers.size(); ++j)
+            {
+                const auto& a = numbers[i]->getNumber();
+                const auto& b = numbers[j]->getNumber();
+                ASSERT_EQ (a.getPaintedText().length(), 6) << a.getPaintedText();
+                const auto textA = c.getLocalArea (&a, a.getPaintedTextBounds());
+                const auto textB = c.getLocalArea (&b, b.getPaintedTextBounds());
+
+                if (textA.getBottom() <= textB.getY() || textB.getBottom() <= textA.getY())
+                    continue; // not side by side
+
+                const float gap = std::max (textB.getX() - textA.getRight(), textA.getX() - textB.getRight());
+                const float textHeight = static_cast<float> (std::min (a.getHeight(), b.getHeight()));
+                EXPECT_GE (gap, 0.3f * textHeight - 1.0f) << a.getPaintedText() << " at " << textA.toString() << " and "
+                                                          << b.getPaintedText() << " at " << textB.toString();
             }
         }
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
 using GuiContainerLayout::Input;
 using GuiContainerLayout::Rect;
 
@@ -60,6 +65,9 @@ TEST (GuiContainerLayout, DefaultGeometryAtTheDesignSize)
     EXPECT_EQ (out.listButton, Rect (71, 397, 50, 25));
     EXPECT_EQ (out.fileButton, Rect (124, 397, 50, 25));
     EXPECT_EQ (out.reportButton.getRight(), 237);
+    EXPECT_TRUE (out.resetButtonVisible && out.pauseButtonVisible && out.helpButtonVisible && out.listButtonVisible
+                 && out.fileButtonVisible && out.reportButtonVisible);
+    EXPECT_EQ (out.numericSideMargin, 0);
 
     // Right to left: PLR, PSR, M, S, LRA, I, each 42 wide, numbers in the row at 381.
     EXPECT_EQ (out.plrBar->bar, Rect (893, 10, 42, 363));
@@ -136,21 +144,145 @@ TEST (GuiContainerLayout, TheNumbersOverTheBarsStandInARowAboveTheMeters)
     EXPECT_EQ (out.truePeakValue, Rect (677, 23, 60, 18));
 }
 
-TEST (GuiContainerLayout, TruePeakStartsAtTheLeftEdgeOrIsLeftOutWhereTheMetersAreNarrow)
+TEST (GuiContainerLayout, TruePeakMovesRightOfTheButtonsOrToTheLeftEdgeOrIsLeftOut)
 {
-    auto in = allBarsShown();
-    in.truePeakTextWidth = [] (float) { return 300.0f; }; // 360 px wide
-    in.showIntegratedLoudnessHistory = in.showLoudnessRangeHistory = in.showShortTermLoudnessHistory = false;
-    in.showMomentaryLoudnessHistory = false;
-    in.width = 700; // "S_Max" at 368: the label would start at -28
-    auto out = GuiContainerLayout::compute (in);
-    ASSERT_EQ (left (out.shortTermBar), 368);
-    EXPECT_EQ (out.truePeakCaption, Rect (0, 5, 360, 18));
+    const struct
+    {
+        const char* name;
+        int width, sectionSetting;
+        float textWidth;
+        Rect expected;
+    } cases[] = {
+        // "S_Max" at 368; 1.1 label widths left of it the label would lie under "pause".
+        { "right of reset and pause", 700, -89, 200.0f, { 124, 5, 240, 18 } },
+        { "no room right of them: left out", 690, -89, 200.0f, {} },
+        // Reset and pause in the section, "S" left out: "PSR_Min" at 87 is the first number.
+        { "at the left edge", 430, -200, 70.0f, { 0, 5, 84, 18 } },
+        { "no room at the left edge: left out", 430, -200, 80.0f, {} },
+    };
 
-    in.width = 690; // "S_Max" at 358: no room for 360 px
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto in = allBarsShown();
+        in.width = c.width;
+        in.adjustmentSectionWidthSetting = c.sectionSetting;
+        in.truePeakTextWidth = [&c] (float) { return c.textWidth; };
+        const auto out = GuiContainerLayout::compute (in);
+
+        if (c.expected.isEmpty())
+        {
+            EXPECT_TRUE (out.truePeakCaption.isEmpty()) << out.truePeakCaption.toString();
+            EXPECT_TRUE (out.truePeakValue.isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (out.truePeakCaption, c.expected);
+            EXPECT_EQ (out.truePeakValue, c.expected.translated (0, 18));
+        }
+    }
+}
+
+TEST (GuiContainerLayout, TheReportedNarrowLayoutsLeaveOutWhatLiesUnderTheButtons)
+{
+    // 560 x 330: "file" and "report" stood over the numbers of I and LRA (and S).
+    auto in = allBarsShown();
+    in.width = 560;
+    in.height = 330;
+    auto out = GuiContainerLayout::compute (in);
+
+    EXPECT_TRUE (out.fileButtonVisible && out.reportButtonVisible && out.helpButtonVisible && out.listButtonVisible);
+    EXPECT_TRUE (out.resetButtonVisible && out.pauseButtonVisible);
+
+    for (const auto* gone : { &out.integratedBar, &out.loudnessRangeBar, &out.shortTermBar })
+    {
+        EXPECT_TRUE ((*gone)->numeric.isEmpty()) << (*gone)->numeric.toString();
+        EXPECT_FALSE ((*gone)->bar.isEmpty()); // the bar itself has room above the buttons
+    }
+
+    for (const auto* kept : { &out.momentaryColumn, &out.psrBar, &out.plrBar })
+        EXPECT_EQ ((*kept)->numeric.getHeight(), 37);
+
+    EXPECT_EQ (out.shortTermBar->topNumeric, Rect (228, 5, 42, 37));
+    EXPECT_TRUE (out.loudnessCaption->isEmpty()); // over "list" and "file"
+    EXPECT_EQ (out.psrPlrCaption->getX(), 428);
+
+    // The smallest window of the program, 383 x 280: "S_Max" stood under reset and pause,
+    // "PSR" over "file", "PLR" over "report".
+    in.width = 383;
+    in.height = 280;
     out = GuiContainerLayout::compute (in);
-    EXPECT_TRUE (out.truePeakCaption.isEmpty());
-    EXPECT_TRUE (out.truePeakValue.isEmpty());
+
+    EXPECT_TRUE (out.shortTermBar->topNumeric.isEmpty());
+    EXPECT_EQ (out.psrBar->topNumeric, Rect (151, 5, 42, 37));
+    EXPECT_TRUE (out.psrBar->numeric.isEmpty());
+    EXPECT_TRUE (out.plrBar->numeric.isEmpty());
+    EXPECT_FALSE (out.plrBar->bar.isEmpty());
+    EXPECT_TRUE (out.integratedBar->bar.isEmpty()); // left of the content's edge
+    EXPECT_TRUE (out.truePeakCaption.isEmpty());    // no room between "pause" and "PSR_Min"
+    EXPECT_TRUE (out.fileButtonVisible && out.reportButtonVisible);
+}
+
+TEST (GuiContainerLayout, ButtonsThatDoNotFitWholeAreHidden)
+{
+    const struct
+    {
+        const char* name;
+        int width, height;
+        bool banner;
+        bool reset, pause, help, list, file, report;
+    } cases[] = {
+        { "all of them", 300, 455, false, true, true, true, true, true, true },
+        { "\"report\" ends at 237", 236, 455, false, true, true, true, true, true, false },
+        { "\"file\" ends at 174", 173, 455, false, true, true, true, true, false, false },
+        { "\"pause\" ends at 118", 117, 455, false, true, false, true, false, false, false },
+        { "nothing", 10, 455, false, false, false, false, false, false, false },
+        // The row would stand over reset and pause, or over the banner.
+        { "low: help and list under reset and pause", 300, 94, false, true, true, false, false, true, true },
+        { "low, with the banner", 300, 120, true, true, true, false, false, true, true },
+        { "just high enough", 300, 95, false, true, true, true, true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto in = allBarsShown();
+        in.adjustmentSectionWidthSetting = -19; // closed: reset and pause stay in the content
+        in.width = c.width;
+        in.height = c.height;
+        in.fileNameBannerVisible = c.banner;
+        const auto out = GuiContainerLayout::compute (in);
+
+        EXPECT_EQ (out.resetButtonVisible, c.reset);
+        EXPECT_EQ (out.pauseButtonVisible, c.pause);
+        EXPECT_EQ (out.helpButtonVisible, c.help);
+        EXPECT_EQ (out.listButtonVisible, c.list);
+        EXPECT_EQ (out.fileButtonVisible, c.file);
+        EXPECT_EQ (out.reportButtonVisible, c.report);
+    }
+}
+
+TEST (GuiContainerLayout, NumbersKeepAGapOfAThirdOfTheirTextHeight)
+{
+    const struct
+    {
+        int barSetting, gap, margin;
+    } cases[] = {
+        { -42, 8, 0 },   // text 19 px: 6 px needed, the 8 px gap is enough
+        { -74, 10, 0 },  // text 33 px: 10 px needed
+        { -80, 10, 1 },  // text 36 px: 11 px
+        { -154, 10, 6 }, // "Big numbers", text 69 px: 21 px
+        { -5, 1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto in = allBarsShown();
+        in.loudnessBarWidthSetting = c.barSetting;
+        const auto out = GuiContainerLayout::compute (in);
+        EXPECT_EQ (out.gap, c.gap) << c.barSetting;
+        EXPECT_EQ (out.numericSideMargin, c.margin) << c.barSetting;
+    }
 }
 
 TEST (GuiContainerLayout, MetersWithoutRoomAreLeftOut)
@@ -392,4 +524,160 @@ TEST (GuiContainerLayout, FileNameBannerAndSettingsPanel)
     EXPECT_EQ (out.shortTermBar->bar.getY(), 40);
     EXPECT_EQ (out.historyGroup.graphTop, 40);
     EXPECT_EQ (out.settingsPanelHeight, std::optional<int> (455 - 80 - 61));
+}
+
+namespace
+{
+/** The buttons the layout shows in the content (reset and pause only while they are not in the
+    section). */
+std::vector<std::pair<const char*, Rect>> shownButtonsOf (const GuiContainerLayout::Result& out)
+{
+    std::vector<std::pair<const char*, Rect>> buttons;
+    const auto add = [&buttons] (bool shown, const char* name, Rect area)
+    {
+        if (shown)
+            buttons.emplace_back (name, area);
+    };
+    add (out.resetButtonVisible && ! out.resetAndPauseInAdjustmentSection, "reset", out.resetButton);
+    add (out.pauseButtonVisible && ! out.resetAndPauseInAdjustmentSection, "pause", out.pauseButton);
+    add (out.helpButtonVisible, "help", out.helpButton);
+    add (out.listButtonVisible, "list", out.listButton);
+    add (out.fileButtonVisible, "file", out.fileButton);
+    add (out.reportButtonVisible, "report", out.reportButton);
+    return buttons;
+}
+
+/** Everything of the meters that has a place now: bars, numbers, scale captions, "True Peak". */
+std::vector<std::pair<juce::String, Rect>> placedMetersOf (const Input& in, const GuiContainerLayout::Result& out)
+{
+    std::vector<std::pair<juce::String, Rect>> placed;
+    const auto add = [&placed] (const juce::String& name, Rect area)
+    {
+        if (! area.isEmpty())
+            placed.emplace_back (name, area);
+    };
+
+    const struct
+    {
+        const char* name;
+        const std::optional<GuiContainerLayout::BarPlace>& place;
+        bool topNumericShown;
+    } bars[] = {
+        { "M", out.momentaryColumn, in.maximumMomentaryNumericVisible },
+        { "S", out.shortTermBar, in.maximumShortTermNumericVisible },
+        { "LRA", out.loudnessRangeBar, false },
+        { "I", out.integratedBar, false },
+        { "PSR", out.psrBar, in.minimumPsrNumericVisible },
+        { "PLR", out.plrBar, false },
+    };
+
+    for (const auto& bar : bars)
+    {
+        if (! bar.place.has_value())
+            continue;
+
+        add (juce::String (bar.name) + " bar", bar.place->bar);
+        add (juce::String (bar.name) + " number", bar.place->numeric);
+
+        if (bar.topNumericShown)
+            add (juce::String (bar.name) + " number over the bar", bar.place->topNumeric);
+    }
+
+    for (const auto& [name, caption] :
+         { std::pair ("loudness scale", &out.loudnessCaption), std::pair ("PSR scale", &out.psrPlrCaption) })
+        if (caption->has_value())
+            add (name, **caption);
+
+    if (in.truePeakLabelsVisible)
+    {
+        add ("True Peak", out.truePeakCaption);
+        add ("True Peak value", out.truePeakValue);
+    }
+
+    return placed;
+}
+} // namespace
+
+TEST (GuiContainerLayout, AtEverySizeNothingOfTheMetersLiesUnderAButtonOrOutsideTheContent)
+{
+    const auto variant = [] (const char* name, std::function<void (Input&)> change)
+    { return std::pair<const char*, std::function<void (Input&)>> (name, std::move (change)); };
+    const std::pair<const char*, std::function<void (Input&)>> variants[] = {
+        variant ("all bars and numbers", [] (Input&) {}),
+        variant ("no numbers over the bars", [] (Input& in) { in = withoutNumbersOverTheBars (in); }),
+        variant ("PSR and PLR first", [] (Input& in) { in.psrAndPlrFirst = true; }),
+        variant ("M_Max too", [] (Input& in) { in.maximumMomentaryNumericVisible = true; }),
+        variant ("section closed", [] (Input& in) { in.adjustmentSectionWidthSetting = -19; }),
+        variant ("wide section", [] (Input& in) { in.adjustmentSectionWidthSetting = -200; }),
+        variant ("big numbers", [] (Input& in)
+                 {
+                     in.loudnessBarWidthSetting = -154;
+                     in.adjustmentSectionWidthSetting = -19;
+                 }),
+        variant ("narrow bars", [] (Input& in) { in.loudnessBarWidthSetting = -12; }),
+        variant ("file-name banner", [] (Input& in) { in.fileNameBannerVisible = true; }),
+        variant ("table open", [] (Input& in) { in.showListViewer = true; }),
+    };
+
+    // Content sizes down to the smallest window the corner allows at 100 % and at 200 %.
+    for (const auto& [name, change] : variants)
+    {
+        for (int height = 455; height >= 125; height -= 15)
+        {
+            for (int width = 1075; width >= 5; width -= 6)
+            {
+                auto in = allBarsShown();
+                change (in);
+                in.width = width;
+                in.height = height;
+                in.listViewerBounds = { 0, height, 1, 200 };
+                const auto out = GuiContainerLayout::compute (in);
+                SCOPED_TRACE (juce::String (name) + " at " + juce::String (width) + " x " + juce::String (height));
+
+                const auto buttons = shownButtonsOf (out);
+                const Rect content (0, 0, width - out.adjustmentSection.getWidth(), height);
+
+                for (size_t i = 0; i < buttons.size(); ++i)
+                {
+                    EXPECT_TRUE (content.contains (buttons[i].second)) << buttons[i].first << " leaves the content";
+
+                    for (size_t j = i + 1; j < buttons.size(); ++j)
+                        EXPECT_FALSE (buttons[i].second.intersects (buttons[j].second))
+                            << buttons[i].first << " over " << buttons[j].first;
+                }
+
+                if (out.resetAndPauseInAdjustmentSection)
+                {
+                    for (const auto& [shown, button] : { std::pair (out.resetButtonVisible, out.resetButton),
+                                                         std::pair (out.pauseButtonVisible, out.pauseButton) })
+                    {
+                        if (shown)
+                        {
+                            EXPECT_TRUE (out.adjustmentSection.contains (button)) << button.toString();
+                        }
+                    }
+                }
+
+                const auto meters = placedMetersOf (in, out);
+
+                for (size_t i = 0; i < meters.size(); ++i)
+                {
+                    const auto& [meter, area] = meters[i];
+                    EXPECT_TRUE (content.contains (area)) << meter << " " << area.toString() << " leaves the content";
+
+                    for (const auto& [button, buttonArea] : buttons)
+                        EXPECT_FALSE (area.intersects (buttonArea))
+                            << meter << " " << area.toString() << " under " << button;
+
+                    for (size_t j = i + 1; j < meters.size(); ++j)
+                        EXPECT_FALSE (area.intersects (meters[j].second))
+                            << meter << " " << area.toString() << " over " << meters[j].first << " "
+                            << meters[j].second.toString();
+                }
+
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
 }
