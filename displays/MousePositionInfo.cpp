@@ -3,6 +3,7 @@
 #include "engine/TextFormatting.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -217,6 +218,53 @@ bool MousePositionInfo::isVisibleAt (juce::Point<int> point)
     return hit != nullptr && (hit == this || hit->isParentOf (this));
 }
 
+bool MousePositionInfo::isAreaVisible (juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return false;
+
+    // Finer than the smallest button that can lie over the graphs; the far edges included.
+    constexpr int step = 8;
+    const auto steps = [] (int from, int to)
+    {
+        std::vector<int> positions;
+        for (int p = from; p < to; p += step)
+            positions.push_back (p);
+        positions.push_back (to);
+        return positions;
+    };
+
+    for (const int y : steps (area.getY(), area.getBottom() - 1))
+        for (const int x : steps (area.getX(), area.getRight() - 1))
+            if (! isVisibleAt ({ x, y }))
+                return false;
+
+    return true;
+}
+
+MousePositionInfo::BoxPlace MousePositionInfo::placeBox (juce::Rectangle<int> bounds, juce::Point<int> pointer,
+                                                         juce::Point<int> twoColumnSize, juce::Point<int> oneColumnSize,
+                                                         const std::function<bool (juce::Rectangle<int>)>& visible)
+{
+    const auto at = [&bounds] (int x, juce::Point<int> size)
+    { return juce::Rectangle<int> (x, bounds.getBottom() - boxDistance - size.y, size.x, size.y); };
+
+    for (const bool twoColumns : { true, false })
+    {
+        const auto size = twoColumns ? twoColumnSize : oneColumnSize;
+        // The pointer's line stands at x - 1.
+        const juce::Rectangle<int> places[] = { at (bounds.getRight() - boxDistance - size.x, size),
+                                                at (pointer.x + boxDistance, size),
+                                                at (pointer.x - 1 - boxDistance - size.x, size) };
+
+        for (const auto& place : places)
+            if (bounds.contains (place) && visible (place))
+                return { place, twoColumns };
+    }
+
+    return { at (bounds.getRight() - boxDistance - twoColumnSize.x, twoColumnSize), true };
+}
+
 void MousePositionInfo::paintForPointer (juce::Graphics& g, juce::Point<int> pointer)
 {
     const bool inside = isVisibleAt (pointer);
@@ -275,11 +323,17 @@ void MousePositionInfo::paintReadout (juce::Graphics& g, juce::Point<int> pointe
     textWidth = std::max (textWidth, font.getStringWidth (timeLabel) + widestTimeText);
 
     const int m = margin();
-    box = { getWidth() - boxDistance - boxWidth(), getHeight() - boxDistance - boxHeight(), boxWidth(), boxHeight() };
-    closeButton = { static_cast<float> (getWidth() - 19), static_cast<float> (box.getY() - 9), buttonSize, buttonSize };
+    const int labelWidth = font.getStringWidth ("LRA = ");
+    // One column is as wide as half the two, or as a label with the widest time.
+    const int columnWidth = std::max (textWidth / 2, labelWidth + widestTimeText);
+    const auto place = placeBox (getLocalBounds(), pointer, { boxWidth(), boxHeight() },
+                                 { columnWidth + 2 * m, 7 * fontHeight + 2 * m },
+                                 [this] (juce::Rectangle<int> area) { return isAreaVisible (area); });
+    box = place.box;
+    closeButton = { static_cast<float> (box.getRight() - 9), static_cast<float> (box.getY() - 9), buttonSize,
+                    buttonSize };
     paintBox (g, box);
 
-    const int labelWidth = font.getStringWidth ("LRA = ");
     const int valueWidth = textWidth / 2 - labelWidth - m / 2;
     const int left = box.getX() + m;
     const int right = box.getX() + m + m / 2 + textWidth / 2;
@@ -294,13 +348,27 @@ void MousePositionInfo::paintReadout (juce::Graphics& g, juce::Point<int> pointe
         g.drawText (value, x + labelWidth, y, width, fontHeight, juce::Justification::centredLeft, true);
     };
 
-    row (0, left, "I = ", texts.integrated, valueWidth);
-    row (1, left, "S = ", texts.shortTerm, valueWidth);
-    row (2, left, "M = ", texts.momentary, valueWidth);
-    row (3, left, timeLabel, texts.time, textWidth);
-    row (0, right, "TP = ", texts.truePeak, valueWidth);
-    row (1, right, "LRA = ", texts.loudnessRange, valueWidth);
-    row (2, right, "PSR = ", texts.psr, valueWidth);
+    if (place.twoColumns)
+    {
+        row (0, left, "I = ", texts.integrated, valueWidth);
+        row (1, left, "S = ", texts.shortTerm, valueWidth);
+        row (2, left, "M = ", texts.momentary, valueWidth);
+        row (3, left, timeLabel, texts.time, textWidth);
+        row (0, right, "TP = ", texts.truePeak, valueWidth);
+        row (1, right, "LRA = ", texts.loudnessRange, valueWidth);
+        row (2, right, "PSR = ", texts.psr, valueWidth);
+    }
+    else
+    {
+        const int width = columnWidth - labelWidth;
+        row (0, left, "I = ", texts.integrated, width);
+        row (1, left, "S = ", texts.shortTerm, width);
+        row (2, left, "M = ", texts.momentary, width);
+        row (3, left, "TP = ", texts.truePeak, width);
+        row (4, left, "LRA = ", texts.loudnessRange, width);
+        row (5, left, "PSR = ", texts.psr, width);
+        row (6, left, timeLabel, texts.time, width);
+    }
 
     if (hitTest (pointer.x, pointer.y))
     {

@@ -3,9 +3,13 @@
 #include "displays/History.h"
 #include "engine/LoudnessHistoryData.h"
 
+#include <functional>
+
 /** Read-out over the time graphs: a vertical line at the pointer's time and a box in the lower
     right corner with the seven values of the history at that time, while the pointer is over a
-    part of the graphs that is not covered. A close button hides it (with
+    part of the graphs that is not covered. Where something covers that corner (the settings
+    drawer, a button) the box opens beside the pointer, or in one column, wherever it shows
+    whole. A close button hides it (with
     a short shrinking animation); while hidden an "i" button brings it back. [message thread] */
 class MousePositionInfo : public History, public juce::Value::Listener, private juce::Timer
 {
@@ -42,6 +46,26 @@ public:
     {
         juce::String integrated, shortTerm, momentary, time, truePeak, loudnessRange, psr;
     };
+
+    /** Where the box goes and how its lines stand. */
+    struct BoxPlace
+    {
+        juce::Rectangle<int> box;
+        /** Two columns of four and three lines; else one column of seven. */
+        bool twoColumns = true;
+    };
+
+    /** The first of the box's places that lies wholly in `bounds` and that `visible` accepts: the
+        lower right corner, then right of the pointer's line, then left of it, each 10 pixels from
+        the bottom edge, first at the size of two columns and then of one. The corner at two
+        columns when none does (the box is partly covered then, as it would be anyway). */
+    static BoxPlace placeBox (juce::Rectangle<int> bounds, juce::Point<int> pointer, juce::Point<int> twoColumnSize,
+                              juce::Point<int> oneColumnSize,
+                              const std::function<bool (juce::Rectangle<int>)>& visible);
+
+    /** True where every part of the area (relative to the component) shows, as isVisibleAt tells
+        for each point of a grid finer than any button. */
+    bool isAreaVisible (juce::Rectangle<int> area);
 
     /** Texts for time t on a window of secondsPerPixel, in a time caption mode. */
     static Texts textsAt (const LoudnessHistoryData& data, float t, float secondsPerPixel, int mode);

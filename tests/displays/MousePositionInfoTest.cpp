@@ -182,3 +182,47 @@ TEST_F (Readout, ANewFontHeightMeasuresTheProbeText)
     EXPECT_GT (readout.getBoxArea().getWidth(), width14);
     EXPECT_EQ (readout.getBoxArea().getHeight(), 4 * 28 + 2 * 11);
 }
+
+TEST (MousePositionInfoModel, TheBoxOpensInTheFirstPlaceThatShowsWhole)
+{
+    using R = juce::Rectangle<int>;
+    const R bounds (0, 0, 600, 300);
+    const juce::Point<int> two (250, 96), one (140, 150);
+    // Where something covers the graphs, as a left part or a block.
+    const auto clearOf = [] (R covered) { return [covered] (R box) { return ! box.intersects (covered); }; };
+
+    const struct
+    {
+        const char* name;
+        int pointerX;
+        R covered;
+        R box;
+        bool twoColumns;
+    } cases[] = {
+        { "nothing covers the corner", 100, {}, { 340, 194, 250, 96 }, true },
+        { "the drawer over the corner's left part: one column in the corner",
+          400,
+          { 0, 0, 380, 300 },
+          { 450, 140, 140, 150 },
+          false },
+        { "a wider drawer: nothing shows whole, the corner as before",
+          500,
+          { 0, 0, 500, 300 },
+          { 340, 194, 250, 96 },
+          true },
+        { "a button in the corner: right of the pointer", 20, { 560, 250, 40, 50 }, { 30, 194, 250, 96 }, true },
+        { "a button in the corner, the pointer far right: left of it",
+          560,
+          { 560, 250, 40, 50 },
+          { 299, 194, 250, 96 },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto place = MousePositionInfo::placeBox (bounds, { c.pointerX, 150 }, two, one, clearOf (c.covered));
+        EXPECT_EQ (place.box, c.box);
+        EXPECT_EQ (place.twoColumns, c.twoColumns);
+    }
+}

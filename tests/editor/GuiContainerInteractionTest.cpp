@@ -1004,3 +1004,53 @@ TEST_F (EditorInteraction, TheReadoutShowsOnlyWhereTheGraphsAreNotCoveredByTheDr
     ASSERT_TRUE (waitForTheSlide());
     EXPECT_GT (readoutPixels ({ drawer.getCentreX(), y }), 0) << "where the drawer was";
 }
+
+TEST_F (EditorInteraction, TheReadoutBoxOpensWhereItShowsWholeBesideTheOpenDrawer)
+{
+    auto& c = *content;
+    auto& panel = c.getSettingsPanel();
+    auto& readout = c.getHistoryGroup().getMousePositionInfo();
+    ASSERT_FALSE (panel.isFloating());
+
+    panel.setExpanded (true);
+    ASSERT_TRUE (
+        MessageLoop::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
+    const auto drawer = panel.getBounds().withWidth (panel.getCollapsibleWidth()).getIntersection (c.getLocalBounds());
+    const auto graphs = c.getLocalArea (&readout, readout.getLocalBounds());
+
+    for (const int right : { 0, 8, 40 })
+    {
+        // The pointer just right of the drawer's edge, half way down the graphs.
+        const juce::Point<int> pointer (drawer.getRight() + 1 + right, graphs.getCentreY());
+        SCOPED_TRACE ("pointer at " + pointer.toString() + ", drawer " + drawer.toString() + ", graphs "
+                      + graphs.toString());
+        juce::Image image (juce::Image::ARGB, readout.getWidth(), readout.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            readout.paintForPointer (g, readout.getLocalPoint (&c, pointer));
+        }
+
+        const auto box = readout.getBoxArea();
+        ASSERT_FALSE (box.isEmpty());
+        EXPECT_TRUE (readout.getLocalBounds().contains (box)) << box.toString();
+        EXPECT_FALSE (c.getLocalArea (&readout, box).intersects (drawer)) << box.toString();
+
+        // Every pixel of it shows: nothing lies over any part of it.
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                if (! readout.isVisibleAt ({ x, y }))
+                    FAIL() << "covered at " << x << ", " << y << " of " << box.toString();
+
+        EXPECT_GT (image.getPixelAt (box.getCentreX(), box.getCentreY()).getAlpha(), 0);
+    }
+
+    // Closed again: the box is back in its corner.
+    panel.setExpanded (false);
+    ASSERT_TRUE (
+        MessageLoop::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
+    juce::Image image (juce::Image::ARGB, readout.getWidth(), readout.getHeight(), true);
+    juce::Graphics g (image);
+    readout.paintForPointer (g, readout.getLocalPoint (&c, drawer.getCentre()));
+    EXPECT_EQ (readout.getBoxArea().getRight(), readout.getWidth() - 10);
+    EXPECT_EQ (readout.getBoxArea().getBottom(), readout.getHeight() - 10);
+}
