@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace GuiContainerLayout
@@ -160,8 +161,10 @@ Result compute (const Input& in)
                          buttonHeight };
 
     // A button is shown whole or not at all: reset and pause within their place, the row below
-    // within the content left of the section and clear of the banner and of reset and pause.
+    // within the content left of the section and clear of the banner, of reset and pause and of
+    // the drawer's tab.
     std::vector<Rect> shownButtons;
+    std::optional<Rect> settingsTab;
     {
         const Rect resetAndPausePlace =
             out.resetAndPauseInAdjustmentSection ? out.adjustmentSection : Rect (0, 0, width - sectionWidth, height);
@@ -172,6 +175,14 @@ Result compute (const Input& in)
                                              std::pair (out.pauseButtonVisible, out.pauseButton) })
             if (shown && ! out.resetAndPauseInAdjustmentSection)
                 shownButtons.push_back (button);
+
+        // The closed drawer's tab is a button at the left edge too. Like the open drawer it lies
+        // over the graphs and the bars, but no text may stand under it.
+        if (in.settingsTabVisible)
+        {
+            settingsTab = Rect (0, in.settingsPanelTop, settingsTabWidth, settingsTabHeight);
+            shownButtons.push_back (*settingsTab);
+        }
 
         std::vector<Rect> taken = shownButtons;
 
@@ -299,7 +310,12 @@ Result compute (const Input& in)
         placePsrAndPlr();
 
     // What would lie left of the content's edge or under a shown button is left out: a bar with
-    // its numbers, a number or a caption on its own.
+    // its numbers, a number or a caption on its own. The drawer's tab lies over the bars as the
+    // open drawer does; only their numbers keep out of it.
+    std::vector<Rect> buttonsOverBars;
+    std::copy_if (shownButtons.begin(), shownButtons.end(), std::back_inserter (buttonsOverBars),
+                  [&settingsTab] (Rect button) { return button != settingsTab; });
+
     for (const auto& [place, topNumericShown] :
          { std::pair (&out.momentaryColumn, maximumMomentaryShown),
            std::pair (&out.shortTermBar, maximumShortTermShown), std::pair (&out.loudnessRangeBar, false),
@@ -311,7 +327,7 @@ Result compute (const Input& in)
 
         auto& p = **place;
 
-        if (! hasRoom (p.bar, shownButtons))
+        if (! hasRoom (p.bar, buttonsOverBars))
         {
             leaveOut (p);
             continue;

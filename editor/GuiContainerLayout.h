@@ -40,6 +40,9 @@ inline constexpr int settingsPanelBottomGap = 61;
 /** The docked settings panel's top edge; lower while the file-name banner is shown. */
 inline constexpr int settingsPanelTop = 50;
 inline constexpr int settingsPanelTopBelowBanner = settingsPanelTop + fileNameBannerHeight;
+/** The part of the closed drawer's tab that shows at the content's left edge. */
+inline constexpr int settingsTabWidth = 27;
+inline constexpr int settingsTabHeight = 30;
 
 struct Input
 {
@@ -93,6 +96,8 @@ struct Input
 
     bool settingsPanelExists = false;
     int settingsPanelTop = GuiContainerLayout::settingsPanelTop;
+    /** The docked drawer's tab stands at the left edge (the settings do not float). */
+    bool settingsTabVisible = false;
 
     /** Pixel width of the text "True Peak" in a font of the given height; the layout makes the
         label 1.2 times as wide. Null: JUCE's default font. */

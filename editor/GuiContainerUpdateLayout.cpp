@@ -49,7 +49,10 @@ GuiContainerLayout::Input GuiContainer::layoutInput() const
     in.settingsPanelExists = settingsPanel != nullptr;
 
     if (settingsPanel != nullptr)
+    {
         in.settingsPanelTop = settingsPanel->getY();
+        in.settingsTabVisible = settingsPanel->isVisible();
+    }
 
     return in;
 }

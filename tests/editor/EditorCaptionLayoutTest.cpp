@@ -145,6 +145,15 @@ protected:
         add ("file", c.getFileButton(), c.getLocalBounds());
         add ("report", c.getReportButton(), c.getLocalBounds());
 
+        // The drawer's tab, as far as it shows at the left edge while the drawer is closed. It lies
+        // over everything, the section too where the window is narrower than the section and the
+        // tab together: the section cannot make way.
+        auto& tab = c.getSettingsPanel().getShowOrHideButton();
+        const auto tabArea = c.getLocalArea (&tab, tab.getLocalBounds()).getIntersection (c.getLocalBounds());
+
+        if (c.getSettingsPanel().isVisible() && ! tabArea.intersects (sectionArea))
+            buttons.push_back ({ "settings tab", tabArea, c.getLocalBounds() });
+
         if (section.isVisible() && ! sectionArea.isEmpty())
         {
             add ("adjust to", section.adjustToButton, sectionArea);

@@ -231,6 +231,7 @@ TEST (GuiContainerLayout, ButtonsThatDoNotFitWholeAreHidden)
         int width, height;
         bool banner;
         bool reset, pause, help, list, file, report;
+        bool tab = false;
     } cases[] = {
         { "all of them", 300, 455, false, true, true, true, true, true, true },
         { "\"report\" ends at 237", 236, 455, false, true, true, true, true, true, false },
@@ -241,6 +242,8 @@ TEST (GuiContainerLayout, ButtonsThatDoNotFitWholeAreHidden)
         { "low: help and list under reset and pause", 300, 94, false, true, true, false, false, true, true },
         { "low, with the banner", 300, 120, true, true, true, false, false, true, true },
         { "just high enough", 300, 95, false, true, true, true, true, true, true },
+        { "help under the drawer's tab", 300, 137, false, true, true, false, true, true, true, true },
+        { "help below the drawer's tab", 300, 138, false, true, true, true, true, true, true, true },
     };
 
     for (const auto& c : cases)
@@ -251,6 +254,7 @@ TEST (GuiContainerLayout, ButtonsThatDoNotFitWholeAreHidden)
         in.width = c.width;
         in.height = c.height;
         in.fileNameBannerVisible = c.banner;
+        in.settingsPanelExists = in.settingsTabVisible = c.tab;
         const auto out = GuiContainerLayout::compute (in);
 
         EXPECT_EQ (out.resetButtonVisible, c.reset);
@@ -530,7 +534,7 @@ namespace
 {
 /** The buttons the layout shows in the content (reset and pause only while they are not in the
     section). */
-std::vector<std::pair<const char*, Rect>> shownButtonsOf (const GuiContainerLayout::Result& out)
+std::vector<std::pair<const char*, Rect>> shownButtonsOf (const Input& in, const GuiContainerLayout::Result& out)
 {
     std::vector<std::pair<const char*, Rect>> buttons;
     const auto add = [&buttons] (bool shown, const char* name, Rect area)
@@ -544,6 +548,7 @@ std::vector<std::pair<const char*, Rect>> shownButtonsOf (const GuiContainerLayo
     add (out.listButtonVisible, "list", out.listButton);
     add (out.fileButtonVisible, "file", out.fileButton);
     add (out.reportButtonVisible, "report", out.reportButton);
+    add (in.settingsTabVisible, "settings tab", { 0, in.settingsPanelTop, 27, 30 });
     return buttons;
 }
 
@@ -617,6 +622,11 @@ TEST (GuiContainerLayout, AtEverySizeNothingOfTheMetersLiesUnderAButtonOrOutside
         variant ("narrow bars", [] (Input& in) { in.loudnessBarWidthSetting = -12; }),
         variant ("file-name banner", [] (Input& in) { in.fileNameBannerVisible = true; }),
         variant ("table open", [] (Input& in) { in.showListViewer = true; }),
+        variant ("drawer's tab", [] (Input& in)
+                 {
+                     in.settingsPanelExists = in.settingsTabVisible = true;
+                     in.adjustmentSectionWidthSetting = -19;
+                 }),
     };
 
     // Content sizes down to the smallest window the corner allows at 100 % and at 200 %.
@@ -634,12 +644,16 @@ TEST (GuiContainerLayout, AtEverySizeNothingOfTheMetersLiesUnderAButtonOrOutside
                 const auto out = GuiContainerLayout::compute (in);
                 SCOPED_TRACE (juce::String (name) + " at " + juce::String (width) + " x " + juce::String (height));
 
-                const auto buttons = shownButtonsOf (out);
+                const auto buttons = shownButtonsOf (in, out);
                 const Rect content (0, 0, width - out.adjustmentSection.getWidth(), height);
 
                 for (size_t i = 0; i < buttons.size(); ++i)
                 {
-                    EXPECT_TRUE (content.contains (buttons[i].second)) << buttons[i].first << " leaves the content";
+                    // The drawer's tab is the drawer's own, which the content clips.
+                    if (juce::String (buttons[i].first) != "settings tab")
+                    {
+                        EXPECT_TRUE (content.contains (buttons[i].second)) << buttons[i].first << " leaves the content";
+                    }
 
                     for (size_t j = i + 1; j < buttons.size(); ++j)
                         EXPECT_FALSE (buttons[i].second.intersects (buttons[j].second))
@@ -665,9 +679,15 @@ TEST (GuiContainerLayout, AtEverySizeNothingOfTheMetersLiesUnderAButtonOrOutside
                     const auto& [meter, area] = meters[i];
                     EXPECT_TRUE (content.contains (area)) << meter << " " << area.toString() << " leaves the content";
 
+                    // The drawer's tab may lie over a bar, as the open drawer does.
                     for (const auto& [button, buttonArea] : buttons)
-                        EXPECT_FALSE (area.intersects (buttonArea))
-                            << meter << " " << area.toString() << " under " << button;
+                    {
+                        if (! (meter.endsWith (" bar") && juce::String (button) == "settings tab"))
+                        {
+                            EXPECT_FALSE (area.intersects (buttonArea))
+                                << meter << " " << area.toString() << " under " << button;
+                        }
+                    }
 
                     for (size_t j = i + 1; j < meters.size(); ++j)
                         EXPECT_FALSE (area.intersects (meters[j].second))
