@@ -49,6 +49,11 @@ protected:
 
     void openWindow (const juce::XmlElement* commandLineDeviceSetup = nullptr)
     {
+        // The pointer of the tests' own display rests in the screen's corner, away from where the
+        // window opens: no help pop-up or read-out covers the meter in a picture.
+        if (auto& display = XvfbDisplay::shared(); display.startedOwnServer() && display.canFakeInput())
+            display.movePointerTo (display.rootWindow(), 0, 0);
+
         window = std::make_unique<StandaloneFilterWindow> ("Orvelon", juce::Colours::lightgrey, commandLineDeviceSetup,
                                                            std::make_unique<StandaloneTest::TestAudioDeviceType>());
         window->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
@@ -265,7 +270,9 @@ TEST_F (StandaloneFilterWindowTest, AWindowThatGrowsByItselfStaysOnTheScreenWith
         EXPECT_TRUE (screen.contains (corner)) << corner.toString();
 
         if (juce::String (c.name).startsWith ("interface"))
+        {
             saveScreenshot (*window, "standalone-interface-200");
+        }
 
         window.reset();
         resetInterfaceSize();
