@@ -279,6 +279,18 @@ TEST_F (StandaloneFilterWindowTest, AWindowThatGrowsByItselfStaysOnTheScreenWith
     }
 }
 
+TEST_F (StandaloneFilterWindowTest, AnEditorLargerThanTheScreenStartsCentredOnIt)
+{
+    // 2150 px wide at 200 %, with no stored place.
+    ProgramSettingsFile (ProgramSettingsFile::defaultFile()).setValue ("interfaceSizeInPercent", 200.0);
+    openWindow();
+
+    EXPECT_EQ (window->getBounds().getX(), userArea().getX());
+    EXPECT_EQ (window->getWidth(), userArea().getWidth());
+    EXPECT_TRUE (userArea().contains (window->getBounds())) << window->getBounds().toString();
+    EXPECT_NEAR (window->getBounds().getCentreY(), userArea().getCentreY(), 1);
+}
+
 TEST_F (StandaloneFilterWindowTest, AWindowTheUserResizesStaysWhereTheUserHasIt)
 {
     auto& display = XvfbDisplay::shared();
