@@ -1,6 +1,9 @@
 #include "standalone/StandaloneFilterWindow.h"
 
+#include "processor/InterfaceSize.h"
 #include "processor/ProgramSettingsFile.h"
+
+#include <utility>
 
 namespace
 {
@@ -8,6 +11,9 @@ constexpr const char* windowXKey = "standaloneWindowX";
 constexpr const char* windowYKey = "standaloneWindowY";
 constexpr int notificationMargin = 5;
 constexpr int notificationButtonWidth = 110;
+// The editor rounds a size to whole content pixels: at most one content pixel, this many window
+// pixels at the largest interface size.
+constexpr int editorRounding = static_cast<int> (InterfaceSize::maximumPercent / 100.0f);
 
 struct CommandDescription
 {
@@ -80,23 +86,70 @@ void StandaloneFilterWindow::placeWindow()
 
     if (x == noPosition || y == noPosition)
     {
+        // An editor larger than the screen (a large interface size) starts on it all the same.
         centreWithSize (getWidth(), getHeight());
+        setBounds (onScreen (getBounds()));
         return;
     }
 
     setTopLeftPositionOnScreen (x, y);
 }
 
-void StandaloneFilterWindow::setTopLeftPositionOnScreen (int x, int y)
+juce::Rectangle<int> StandaloneFilterWindow::onScreen (juce::Rectangle<int> wanted)
 {
     // A place on a screen that has gone (or shrunk), or beyond every screen, comes back onto the
     // nearest one.
-    const juce::Rectangle<int> wanted { x, y, getWidth(), getHeight() };
-
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (wanted))
-        setBounds (wanted.constrainedWithin (display->userArea));
-    else
-        setBounds (wanted);
+        return wanted.constrainedWithin (display->userArea);
+
+    return wanted;
+}
+
+void StandaloneFilterWindow::setTopLeftPositionOnScreen (int x, int y)
+{
+    setBounds (onScreen ({ x, y, getWidth(), getHeight() }));
+}
+
+bool StandaloneFilterWindow::isBeingResizedByUser()
+{
+    for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+    {
+        auto* dragged = source.isDragging() ? source.getComponentUnderMouse() : nullptr;
+
+        if (dragged != nullptr && isParentOf (dragged)
+            && (dynamic_cast<juce::ResizableCornerComponent*> (dragged) != nullptr
+                || dynamic_cast<juce::ResizableBorderComponent*> (dragged) != nullptr))
+            return true;
+    }
+
+    return false;
+}
+
+void StandaloneFilterWindow::contentSizeChanged()
+{
+    // Before the content is in place the window has no size of its own yet; full screen and
+    // maximised windows are sized by the window manager.
+    if (getContentComponent() == nullptr || ! isOnDesktop() || isFullScreen() || isMinimised())
+        return;
+
+    const auto bounds = getBounds();
+
+    if (isBeingResizedByUser())
+    {
+        sizeFromUser = bounds;
+        return;
+    }
+
+    const auto fromUser = std::exchange (sizeFromUser, {});
+    const auto grownBy = bounds.getBottomRight() - fromUser.getBottomRight();
+
+    if (! fromUser.isEmpty() && bounds.getPosition() == fromUser.getPosition()
+        && juce::isPositiveAndNotGreaterThan (grownBy.x, editorRounding)
+        && juce::isPositiveAndNotGreaterThan (grownBy.y, editorRounding))
+        return;
+
+    if (const auto kept = onScreen (bounds); kept != bounds)
+        setBounds (kept);
 }
 
 juce::AudioProcessor* StandaloneFilterWindow::getProcessor() const
@@ -198,15 +251,21 @@ StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFi
     {
         muteOutput.referTo (holder->muteOutput);
         muteOutput.addListener (this);
-        notificationShown = static_cast<bool> (muteOutput.getValue());
     }
 
-    setNotificationShown (notificationShown);
+    if (holder != nullptr)
+    {
+        noInputNotice.referTo (holder->noInputNotice);
+        noInputNotice.addListener (this);
+    }
+
+    updateNotification();
 }
 
 StandaloneFilterWindow::MainContentComponent::~MainContentComponent()
 {
     muteOutput.removeListener (this);
+    noInputNotice.removeListener (this);
 
     if (editor != nullptr)
     {
@@ -225,6 +284,7 @@ void StandaloneFilterWindow::MainContentComponent::setNotificationShown (bool sh
     notification.setVisible (shouldBeShown);
     fitToEditor();
     resized();
+    window.contentSizeChanged();
 }
 
 void StandaloneFilterWindow::MainContentComponent::fitToEditor()
@@ -244,9 +304,18 @@ void StandaloneFilterWindow::MainContentComponent::resized()
         editor->setBounds (area);
 }
 
-void StandaloneFilterWindow::MainContentComponent::valueChanged (juce::Value& value)
+void StandaloneFilterWindow::MainContentComponent::valueChanged (juce::Value&)
 {
-    setNotificationShown (static_cast<bool> (value.getValue()));
+    updateNotification();
+}
+
+void StandaloneFilterWindow::MainContentComponent::updateNotification()
+{
+    // Without an input nothing reaches the outputs either: that notice comes first.
+    const auto noInput = noInputNotice.toString();
+    notification.notificationLabel.setText (noInput.isNotEmpty() ? noInput : juce::String (NotificationArea::mutedText),
+                                            juce::dontSendNotification);
+    setNotificationShown (noInput.isNotEmpty() || static_cast<bool> (muteOutput.getValue()));
 }
 
 void StandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*)
@@ -258,7 +327,10 @@ void StandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*)
 void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
     if (wasResized && editor != nullptr)
+    {
         fitToEditor();
+        window.contentSizeChanged();
+    }
 }
 
 //==============================================================================

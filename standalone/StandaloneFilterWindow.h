@@ -7,8 +7,9 @@
 #include <memory>
 
 /** The standalone program's main window: owns the plug-in holder and shows the processor's
-    editor, with a 30 px notice strip above it while the outputs are muted. The window wraps
-    the editor and the strip and follows their size.
+    editor, with a 30 px notice strip above it while no input device is open or the outputs are
+    muted. The window wraps the editor and the strip and follows their size, staying on the
+    screen when it changes size by itself.
 
     Keys (Ctrl): "," audio settings, "s" save the state to a file, "o" load it, "r" reset to a
     fresh processor and editor (the audio device keeps running).
@@ -60,26 +61,27 @@ public:
 
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
 
-    /** The editor with the mute notice above it. */
+    /** The editor with the notice strip above it. */
     class MainContentComponent : public juce::Component,
                                  private juce::Value::Listener,
                                  private juce::Button::Listener,
                                  private juce::ComponentListener
     {
     public:
-        /** The strip that says the outputs are muted, with a button to the audio settings. */
+        /** The strip that says there is no input, or else that the outputs are muted, with a
+            button to the audio settings. */
         class NotificationArea : public juce::Component
         {
         public:
             static constexpr int height = 30;
+            static constexpr const char* mutedText = "Audio output is muted to avoid a potential feedback loop.";
 
             explicit NotificationArea (juce::Button::Listener& buttonListener);
 
             void paint (juce::Graphics& g) override;
             void resized() override;
 
-            juce::Label notificationLabel { "notification",
-                                            "Audio output is muted to avoid a potential feedback loop." };
+            juce::Label notificationLabel { "notification", mutedText };
             juce::TextButton audioSettingsButton { "Audio settings..." };
         };
 
@@ -100,12 +102,15 @@ public:
         void buttonClicked (juce::Button* button) override;
         void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
         void fitToEditor();
+        /** The strip shows the holder's no-input notice, else the mute notice while muted. */
+        void updateNotification();
 
         StandaloneFilterWindow& window;
         NotificationArea notification { *this };
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         bool notificationShown = false;
         juce::Value muteOutput;
+        juce::Value noInputNotice;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
     };
@@ -114,9 +119,19 @@ public:
 
 private:
     void placeWindow();
+    /** The bounds moved onto the nearest display's user area, and shrunk to it if larger. */
+    static juce::Rectangle<int> onScreen (juce::Rectangle<int> wanted);
+    bool isBeingResizedByUser();
+    /** After the content changed the window's size without the user (a new interface size, a
+        loaded preset or state, the notice strip): the window is kept on the user area of the
+        nearest display as at start, moved onto it and no larger than it. A size the user gives
+        with a resizer, and the editor's rounding of that size right after it, are left alone. */
+    void contentSizeChanged();
 
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     juce::ApplicationCommandManager commandManager;
+    /** The size the user last gave with a resizer; empty once another change came. */
+    juce::Rectangle<int> sizeFromUser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
 };

@@ -135,17 +135,83 @@ void StandalonePluginHolder::restoreDeviceState (const juce::XmlElement* command
     // The switch reaches the audio thread at once, not only when its listeners hear of it.
     outputMuted.store (static_cast<bool> (muteOutput.getValue()));
 
-    // A stored device that fails to open stays closed (the user picks another one); the error
-    // text is not shown.
+    // A stored device that fails to open stays closed (the user picks another one); the notice
+    // strip names it and the reason.
     const juce::AudioDeviceManager::AudioDeviceSetup preferredSetup;
-    deviceManager.initialise (wantedInputChannels(), wantedOutputChannels(), savedState.get(), false, {},
-                              &preferredSetup);
+    auto error = deviceManager.initialise (wantedInputChannels(), wantedOutputChannels(), savedState.get(), false, {},
+                                           &preferredSetup);
+    auto triedInput = inputDeviceNameFor (savedState.get());
 
     if (commandLineDeviceSetup != nullptr)
-        deviceManager.initialise (commandLineChannels, commandLineChannels, commandLineDeviceSetup, false, {},
-                                  &preferredSetup);
+    {
+        error = deviceManager.initialise (commandLineChannels, commandLineChannels, commandLineDeviceSetup, false, {},
+                                          &preferredSetup);
+        triedInput = inputDeviceNameFor (commandLineDeviceSetup);
+    }
 
+    updateInputNotice (triedInput, error);
     deviceManager.addChangeListener (this);
+}
+
+bool StandalonePluginHolder::hasOpenInput()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() && ! device->getActiveInputChannels().isZero();
+}
+
+juce::String StandalonePluginHolder::inputDeviceNameFor (const juce::XmlElement* setup)
+{
+    if (setup != nullptr && setup->hasTagName ("DEVICESETUP"))
+    {
+        const auto both = setup->getStringAttribute ("audioDeviceName");
+        return both.isNotEmpty() ? both : setup->getStringAttribute ("audioInputDeviceName");
+    }
+
+    if (auto* type = deviceManager.getCurrentDeviceTypeObject())
+        return type->getDeviceNames (true)[type->getDefaultDeviceIndex (true)];
+
+    return {};
+}
+
+void StandalonePluginHolder::updateInputNotice (const juce::String& triedInput, const juce::String& error)
+{
+    if (hasOpenInput())
+    {
+        noInputNotice = juce::String();
+        return;
+    }
+
+    const auto tried = triedInput.isNotEmpty() ? "\"" + triedInput + "\"" : juce::String ("the audio device");
+    juce::String text;
+
+    if (error.isNotEmpty())
+    {
+        // JUCE's reasons may run over several lines: the strip has one.
+        auto lines = juce::StringArray::fromLines (error);
+        lines.trim();
+        lines.removeEmptyStrings();
+        text = tried + " could not be opened (" + lines.joinIntoString (" ") + ")";
+    }
+    else if (auto* type = deviceManager.getCurrentDeviceTypeObject();
+             type == nullptr || type->getDeviceNames (true).isEmpty())
+        text = "no input device was found";
+    else if (deviceManager.getCurrentAudioDevice() != nullptr)
+        text = "no input device or input channel is chosen";
+    else
+        text = tried + " could not be opened";
+
+    noInputNotice = "No audio input: " + text + ".";
+}
+
+void StandalonePluginHolder::refreshInputNotice()
+{
+    // The notice from the start keeps its reason until an input opens; a device that fails
+    // later tells its reason in the audio settings window, where the user chose it.
+    if (hasOpenInput() || noInputNotice.toString().isEmpty())
+    {
+        const auto chosen = deviceManager.createStateXml();
+        updateInputNotice (inputDeviceNameFor (chosen.get()), {});
+    }
 }
 
 void StandalonePluginHolder::storeDeviceState()
@@ -200,8 +266,11 @@ void StandalonePluginHolder::audioDeviceStopped()
 
 void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &deviceManager)
-        storeDeviceState();
+    if (source != &deviceManager)
+        return;
+
+    storeDeviceState();
+    refreshInputNotice();
 }
 
 void StandalonePluginHolder::valueChanged (juce::Value& value)

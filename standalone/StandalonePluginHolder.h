@@ -16,8 +16,8 @@ class ProgramSettingsFile;
     processor (made by createPluginFilter), the device manager and the player that runs the
     processor from the device, keeps the device state in the processor's program-wide settings
     file, mutes the outputs by default (a microphone and loudspeakers on one device would
-    otherwise feed back), opens the "Audio Settings" window and saves and loads the processor's
-    state in files.
+    otherwise feed back), tells in noInputNotice when no input device is open, opens the "Audio
+    Settings" window and saves and loads the processor's state in files.
 
     The processor always measures the input; muting silences only what reaches the outputs.
 
@@ -147,11 +147,23 @@ public:
     bool hasPotentialFeedbackLoop = true;
     /** The outputs' mute switch (bool). */
     juce::Value muteOutput { juce::var (true) };
+    /** What the main window's notice strip says while no input device is open, with the device
+        tried and the audio system's reason where known (String); empty while an input is open. */
+    juce::Value noInputNotice { juce::var (juce::String()) };
 
 private:
     void openAudio (const juce::XmlElement* commandLineDeviceSetup);
     void restoreDeviceState (const juce::XmlElement* commandLineDeviceSetup);
     void storeDeviceState();
+    bool hasOpenInput();
+    /** The input device that the setup names, or the current type's default without one. */
+    juce::String inputDeviceNameFor (const juce::XmlElement* setup);
+    /** Sets noInputNotice from the device's state; an error is the reason the last opening of
+        `triedInput` gave, empty when not known. */
+    void updateInputNotice (const juce::String& triedInput, const juce::String& error);
+    /** updateInputNotice after a change the device manager told of (a device chosen, started,
+        stopped or gone), whose reason is not known here. */
+    void refreshInputNotice();
     int wantedInputChannels() const;
     int wantedOutputChannels() const;
     /** Opens the asynchronous state-file chooser (native dialog) and hands a chosen file to

@@ -1,15 +1,19 @@
 #include "standalone/StandaloneFilterWindow.h"
+#include "editor/EditorSizing.h"
 #include "editor/TessaroAudioProcessorEditor.h"
+#include "editor/Vst2EditorHost.h"
 #include "editor/XvfbDisplay.h"
 #include "offline/OfflineTestSupport.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
+#include "processor/SyncGroupTable.h"
 #include "standalone/TestAudioDevice.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,11 +33,28 @@ protected:
             GTEST_SKIP() << XvfbDisplay::shared().getError();
     }
 
-    void TearDown() override { window.reset(); }
-
-    void openWindow()
+    void TearDown() override
     {
-        window = std::make_unique<StandaloneFilterWindow> ("Orvelon", juce::Colours::lightgrey, nullptr,
+        window.reset();
+        resetInterfaceSize();
+    }
+
+    /** The interface size is program-wide: kept in the settings file and shared by the process's
+        editors. */
+    static void resetInterfaceSize()
+    {
+        ProgramSettingsFile (ProgramSettingsFile::defaultFile()).setValue ("interfaceSizeInPercent", 100.0);
+        SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
+    }
+
+    void openWindow (const juce::XmlElement* commandLineDeviceSetup = nullptr)
+    {
+        // The pointer of the tests' own display rests in the screen's corner, away from where the
+        // window opens: no help pop-up or read-out covers the meter in a picture.
+        if (auto& display = XvfbDisplay::shared(); display.startedOwnServer() && display.canFakeInput())
+            display.movePointerTo (display.rootWindow(), 0, 0);
+
+        window = std::make_unique<StandaloneFilterWindow> ("Orvelon", juce::Colours::lightgrey, commandLineDeviceSetup,
                                                            std::make_unique<StandaloneTest::TestAudioDeviceType>());
         window->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
         window->setVisible (true);
@@ -50,14 +71,34 @@ protected:
 
     void pressKey (const juce::KeyPress& key) { window->getPeer()->handleKeyPress (key); }
 
-    /** A PNG of a whole window, for a person to look at. */
+    /** A PNG of a whole window, for a person to look at, in the screenshot folder. */
     static void saveScreenshot (juce::Component& shown, const juce::String& name)
     {
-        const auto image = shown.createComponentSnapshot (shown.getLocalBounds());
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        Vst2EditorHost::writePng (shown.createComponentSnapshot (shown.getLocalBounds()),
+                                  Vst2EditorHost::screenshotFile (name + ".png"));
+    }
+
+    /** The editor shows the size the processor holds: its timer has nothing left to apply. */
+    bool editorIsSettled()
+    {
+        const auto shown =
+            EditorSizing::windowSizeFor (meter().editorWidth, meter().editorHeight, meter().interfaceSizeInPercent);
+        return editor().getWidth() == shown.x && editor().getHeight() == shown.y;
+    }
+
+    /** The editor's resize corner. */
+    juce::Component& resizeCorner()
+    {
+        for (auto* child : editor().getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                return *child;
+
+        throw std::logic_error ("the editor has no resize corner");
+    }
+
+    static juce::Rectangle<int> userArea()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     }
 
     ScopedTemporaryHome home;
@@ -106,6 +147,44 @@ TEST_F (StandaloneFilterWindowTest, UnmutingRemovesTheNoticeAndShrinksTheWindowB
     EXPECT_EQ (window->getHeight(), mutedHeight);
 }
 
+TEST_F (StandaloneFilterWindowTest, WithoutAnInputTheStripSaysWhichDeviceFailedAndWhyUntilOneOpens)
+{
+    juce::XmlElement missingInput ("DEVICESETUP");
+    missingInput.setAttribute ("deviceType", "Test");
+    missingInput.setAttribute ("audioInputDeviceName", "Missing device");
+    openWindow (&missingInput);
+
+    auto& notice = content().getNotificationArea();
+    EXPECT_TRUE (notice.isVisible());
+    EXPECT_EQ (notice.notificationLabel.getText(),
+               "No audio input: \"Missing device\" could not be opened (No such device: Missing device).");
+    EXPECT_EQ (content().getHeight(), editor().getHeight() + 30);
+
+    // It stays when the mute switch changes: muted or not, nothing is metered.
+    window->currentHolder()->muteOutput = false;
+    ASSERT_TRUE (MessageLoop::flush());
+    EXPECT_TRUE (notice.isVisible());
+    EXPECT_EQ (meter().getMeasuredSamples(), 0);
+    saveScreenshot (*window, "standalone-no-input");
+
+    // Its button opens the audio settings, where a device is chosen.
+    notice.audioSettingsButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return window->currentHolder()->audioSettingsWindow != nullptr; }));
+    auto& manager = window->currentHolder()->deviceManager;
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = setup.outputDeviceName = StandaloneTest::deviceName;
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! notice.isVisible(); }));
+    EXPECT_EQ (content().getHeight(), editor().getHeight());
+    ASSERT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 4800; }));
+
+    // Muted again, the strip tells that, as it always did.
+    window->currentHolder()->muteOutput = true;
+    ASSERT_TRUE (pumpUntil ([&] { return notice.isVisible(); }));
+    EXPECT_EQ (notice.notificationLabel.getText(), "Audio output is muted to avoid a potential feedback loop.");
+}
+
 TEST_F (StandaloneFilterWindowTest, ResizingTheWindowResizesTheEditorAndTheWindowKeepsWrappingIt)
 {
     openWindow();
@@ -119,6 +198,143 @@ TEST_F (StandaloneFilterWindowTest, ResizingTheWindowResizesTheEditorAndTheWindo
                && editor().getBounds() == juce::Rectangle<int> (0, 30, 1200, 500) && content().getHeight() == 530;
     }));
     EXPECT_EQ (frameHeight(), frame);
+}
+
+TEST_F (StandaloneFilterWindowTest, AWindowThatGrowsByItselfStaysOnTheScreenWithItsCornerReachable)
+{
+    OfflineTest::TemporaryFolder folder;
+    const auto screen = userArea();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> grow;
+        std::function<bool()> grown;
+    } cases[] = {
+        { "interface size 200 in the View tab",
+          [this]
+          {
+              auto& shell = dynamic_cast<TessaroAudioProcessorEditor&> (editor());
+              shell.getContent().getSettings().interfaceSizeInPercent = 200.0;
+          },
+          // 2150 px wide at 200 %: as wide as the screen can take.
+          [this, screen] { return window->getWidth() == screen.getWidth(); } },
+        { "a state file with a larger editor",
+          [this, &folder]
+          {
+              // Once the editor's mirror of the preset choice has caught up with the start-up
+              // preset: a state loaded before would be undone by the mirror's late notification.
+              auto& settings = dynamic_cast<TessaroAudioProcessorEditor&> (editor()).getContent().getSettings();
+              ASSERT_TRUE (pumpUntil (
+                  [&]
+                  { return static_cast<int> (settings.currentPresetIndex.getValue()) == meter().requestedPresetIndex; }));
+              ASSERT_TRUE (MessageLoop::flush());
+
+              auto state = meter().createStateXml ({}, true);
+              state.setAttribute ("editorWidth", 1500);
+              state.setAttribute ("editorHeight", 990);
+              juce::MemoryBlock bytes;
+              juce::AudioProcessor::copyXmlToBinary (state, bytes);
+              const auto file = folder.file ("large.orvelonstate");
+              ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+              ASSERT_TRUE (window->currentHolder()->loadStateFromFile (file));
+          },
+          [this, screen] { return window->getHeight() == screen.getHeight(); } },
+        { "the notice strip coming back at the screen's bottom",
+          [this, screen]
+          {
+              window->currentHolder()->muteOutput = false;
+              ASSERT_TRUE (pumpUntil ([this] { return ! content().getNotificationArea().isVisible(); }));
+              window->setTopLeftPosition (window->getX(), screen.getBottom() - window->getHeight());
+              window->currentHolder()->muteOutput = true;
+          },
+          [this] { return content().getNotificationArea().isVisible(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openWindow();
+        // Where the window stood when it left the screen in use: right of the middle.
+        window->setTopLeftPosition (422, 284);
+        ASSERT_NO_FATAL_FAILURE (c.grow());
+        ASSERT_TRUE (pumpUntil (c.grown)) << window->getBounds().toString();
+        // The editor has taken the size it got as its own.
+        ASSERT_TRUE (pumpUntil ([this] { return editorIsSettled(); }));
+
+        EXPECT_TRUE (screen.contains (window->getBounds())) << window->getBounds().toString();
+        EXPECT_EQ (content().getWidth(), editor().getWidth());
+
+        // The editor's resize corner, which a user reaches for to make it smaller again.
+        const auto corner = resizeCorner().getScreenBounds();
+        EXPECT_TRUE (screen.contains (corner)) << corner.toString();
+
+        if (juce::String (c.name).startsWith ("interface"))
+        {
+            saveScreenshot (*window, "standalone-interface-200");
+        }
+
+        window.reset();
+        resetInterfaceSize();
+    }
+}
+
+TEST_F (StandaloneFilterWindowTest, AnEditorLargerThanTheScreenStartsCentredOnIt)
+{
+    // 2150 px wide at 200 %, with no stored place.
+    ProgramSettingsFile (ProgramSettingsFile::defaultFile()).setValue ("interfaceSizeInPercent", 200.0);
+    openWindow();
+
+    EXPECT_EQ (window->getBounds().getX(), userArea().getX());
+    EXPECT_EQ (window->getWidth(), userArea().getWidth());
+    EXPECT_TRUE (userArea().contains (window->getBounds())) << window->getBounds().toString();
+    EXPECT_NEAR (window->getBounds().getCentreY(), userArea().getCentreY(), 1);
+}
+
+TEST_F (StandaloneFilterWindowTest, AWindowTheUserResizesStaysWhereTheUserHasIt)
+{
+    auto& display = XvfbDisplay::shared();
+
+    if (! display.startedOwnServer())
+        GTEST_SKIP() << "synthetic input goes only to a private Xvfb, and this process uses the display in $DISPLAY";
+
+    ASSERT_TRUE (display.canFakeInput()) << "Xvfb without the XTEST extension";
+
+    // At 200 % the editor rounds each size the user gives up to whole content pixels, after the
+    // drag.
+    openWindow();
+    meter().interfaceSizeInPercent = 200.0f;
+    ASSERT_TRUE (pumpUntil ([this] { return window->getWidth() == userArea().getWidth() && editorIsSettled(); }));
+
+    // Pushed partly off the screen's left edge by the user.
+    window->setTopLeftPosition (-300, 0);
+    const auto place = window->getPosition();
+    const int width = window->getWidth();
+
+    auto& corner = resizeCorner();
+    const auto grip = window->getLocalArea (&corner, corner.getLocalBounds()).getCentre();
+    const auto xWindow = reinterpret_cast<unsigned long> (window->getPeer()->getNativeHandle());
+    const auto dragging = [] { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); };
+
+    display.movePointerTo (xWindow, grip.x, grip.y);
+    ASSERT_TRUE (pumpUntil ([&] { return corner.isMouseOver(); }));
+    display.setLeftButton (true);
+    ASSERT_TRUE (pumpUntil (dragging));
+
+    // An odd number of pixels: the editor rounds it.
+    for (int step = 1; step <= 3; ++step)
+    {
+        display.movePointerTo (xWindow, grip.x - step * 33, grip.y);
+        ASSERT_TRUE (pumpUntil ([&] { return window->getWidth() <= width - step * 33 + 1; }));
+    }
+
+    display.setLeftButton (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! dragging(); }));
+    ASSERT_TRUE (pumpUntil ([this] { return editorIsSettled(); }));
+    ASSERT_TRUE (MessageLoop::flush());
+
+    EXPECT_EQ (window->getPosition().toString(), place.toString());
+    EXPECT_EQ (window->getWidth(), width - 99 + 1);
 }
 
 TEST_F (StandaloneFilterWindowTest, ThePositionIsStoredOnClosingAndRestoredAtTheNextStart)

@@ -18,10 +18,14 @@ namespace
 class StandalonePluginHolderTest : public ::testing::Test
 {
 protected:
-    void makeHolder (const juce::XmlElement* commandLineSetup = nullptr)
+    void makeHolder (const juce::XmlElement* commandLineSetup = nullptr, bool withDevice = true)
     {
         auto type = std::make_unique<StandaloneTest::TestAudioDeviceType>();
         deviceType = type.get();
+
+        if (! withDevice)
+            type->unplug();
+
         holder = std::make_unique<StandalonePluginHolder> (
             commandLineSetup, juce::Array<StandalonePluginHolder::PluginInOuts>(), std::move (type));
         holder->showFileError = [this] (const juce::String& title, const juce::String& text)
@@ -202,6 +206,86 @@ TEST_F (StandalonePluginHolderTest, ADeviceThatIsGoneLeavesTheProgramRunningWith
     // The window can still be opened to choose another device.
     holder->muteOutput = false;
     ASSERT_TRUE (pumpUntil ([this] { return storedValue ("standaloneShouldMuteOutput") == "0"; }));
+}
+
+TEST_F (StandalonePluginHolderTest, WithoutAnOpenInputTheNoticeSaysWhyUntilAnInputOpens)
+{
+    juce::XmlElement missingInput ("DEVICESETUP");
+    missingInput.setAttribute ("deviceType", "Test");
+    missingInput.setAttribute ("audioInputDeviceName", "Missing device");
+
+    const struct
+    {
+        const char* name;
+        const char* storedSetup;
+        const juce::XmlElement* commandLineSetup;
+        bool withDevice;
+        const char* notice;
+    } cases[] = {
+        { "stored device gone",
+          "<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Gone\" audioInputDeviceName=\"Gone\"/>", nullptr,
+          true, "No audio input: \"Gone\" could not be opened (No such device: Gone)." },
+        { "command-line input missing", nullptr, &missingInput, true,
+          "No audio input: \"Missing device\" could not be opened (No such device: Missing device)." },
+        { "no device at all", nullptr, nullptr, false, "No audio input: no input device was found." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        {
+            ProgramSettingsFile settings (ProgramSettingsFile::defaultFile());
+
+            if (c.storedSetup != nullptr)
+                settings.setValue ("standaloneAudioSetup", c.storedSetup);
+            else
+                settings.removeValue ("standaloneAudioSetup");
+        }
+
+        makeHolder (c.commandLineSetup, c.withDevice);
+        EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (holder->noInputNotice.toString(), c.notice);
+
+        // The manager's own change messages from the start keep the reason.
+        ASSERT_TRUE (MessageLoop::flush());
+        EXPECT_EQ (holder->noInputNotice.toString(), c.notice);
+
+        if (c.withDevice)
+        {
+            // As the audio settings window chooses it.
+            auto setup = holder->deviceManager.getAudioDeviceSetup();
+            setup.inputDeviceName = setup.outputDeviceName = StandaloneTest::deviceName;
+            ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), juce::String());
+            ASSERT_TRUE (pumpUntil ([this] { return holder->noInputNotice.toString().isEmpty(); }));
+            ASSERT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 4800; }));
+        }
+
+        holder.reset();
+    }
+}
+
+TEST_F (StandalonePluginHolderTest, AnInputThatGoesWhileRunningBringsTheNoticeAndOneThatComesBackRemovesIt)
+{
+    makeHolder();
+    ASSERT_TRUE (MessageLoop::flush());
+    EXPECT_EQ (holder->noInputNotice.toString(), "");
+
+    // Every input channel switched off: the device runs for the outputs only.
+    auto setup = holder->deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels = 0;
+    ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), juce::String());
+    ASSERT_TRUE (pumpUntil (
+        [this]
+        { return holder->noInputNotice.toString() == "No audio input: no input device or input channel is chosen."; }));
+
+    setup.inputChannels = 3;
+    ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), juce::String());
+    ASSERT_TRUE (pumpUntil ([this] { return holder->noInputNotice.toString().isEmpty(); }));
+
+    deviceType->unplug();
+    ASSERT_TRUE (pumpUntil (
+        [this] { return holder->noInputNotice.toString() == "No audio input: no input device was found."; }));
 }
 
 TEST_F (StandalonePluginHolderTest, ACommandLineDeviceReplacesTheStoredOneForThisRun)
