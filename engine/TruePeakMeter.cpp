@@ -79,16 +79,20 @@ int scanRange (ChannelPointer channel, int numChannels, int start, int end, bool
 } // namespace
 
 //==============================================================================
-TruePeakMeter::TruePeakMeter() : juce::Thread ("TruePeakMeterOversamplerCreator")
+TruePeakMeter::TruePeakMeter (int maximumChannels) : juce::Thread ("TruePeakMeterOversamplerCreator")
 {
-    // Blocks that arrive before the first oversampler is installed are kept as well.
-    keptInput.setSize (juce::jmax (1, current.numberOfChannels), keptInputLength);
+    // For every channel count the meter may be prepared for, so that channels a stream gains
+    // while an oversampler is built are kept from their first block, without allocating then.
+    keptInput.setSize (juce::jmax (1, maximumChannels), keptInputLength);
     keptInput.clear();
 }
 
 TruePeakMeter::~TruePeakMeter()
 {
-    stopThread (1000);
+    // Never killed: a thread stopped by force inside the allocator could leave its lock held. The
+    // creator looks for the request between its steps, and each step is bounded.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
 }
 
 int TruePeakMeter::oversamplingExponentFor (double rate, double maxErrorDb) noexcept
@@ -218,13 +222,12 @@ void TruePeakMeter::run()
         if (newWindowLength > 0)
         {
             built = makeOversampler (newChannels, exponent, newMaximumBlockSize);
+
+            if (threadShouldExit())
+                continue; // the meter goes: the next look at the requests ends the run
+
             builtFiniteInput.setSize (newChannels, newMaximumBlockSize);
         }
-
-        // The processing thread moves what it kept so far into this one, for the new channel count.
-        juce::AudioBuffer<float> newKeptInput (newChannels, keptInputLength);
-        newKeptInput.clear();
-        juce::AudioBuffer<float> replacedKeptInput;
 
         const auto newOversampledRate = rate * newFactor;
         const auto newSampleDecay = rate > 0.0 ? std::pow (10.0, -0.5 / rate / 20.0) : 1.0;
@@ -235,7 +238,7 @@ void TruePeakMeter::run()
             const std::lock_guard<std::mutex> lock (configurationLock);
 
             // A newer request makes this build useless; only the last one may be installed.
-            if (generation == requestedGeneration)
+            if (generation == requestedGeneration && ! threadShouldExit())
             {
                 // A block that found the previous oversampler ready may still be measuring with it.
                 // Blocks that start from now on find the flag cleared and leave it alone, so once
@@ -247,10 +250,6 @@ void TruePeakMeter::run()
 
                 std::swap (oversampler, built);
                 std::swap (finiteInput, builtFiniteInput);
-                // A kept input built before and never taken over, and the one the processing
-                // thread replaced last, are freed below.
-                std::swap (builtKeptInput, newKeptInput);
-                std::swap (replacedKeptInput, retiredKeptInput);
                 installedAnew = true;
                 current = configuration;
                 sampleRate = rate;
@@ -276,8 +275,6 @@ void TruePeakMeter::run()
         // processing thread.
         built.reset();
         builtFiniteInput.setSize (0, 0);
-        newKeptInput.setSize (0, 0);
-        replacedKeptInput.setSize (0, 0);
 
         if (installed)
             return;
@@ -285,19 +282,26 @@ void TruePeakMeter::run()
 }
 
 //==============================================================================
-void TruePeakMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
+void TruePeakMeter::process (const juce::AudioBuffer<float>& buffer, float gain) noexcept
 {
-    processBlock (buffer, nullptr);
+    processBlock (buffer, nullptr, gain);
 }
 
 void TruePeakMeter::processOversampled (const juce::AudioBuffer<float>& buffer,
                                         const juce::dsp::AudioBlock<const float>& upsampled) noexcept
 {
-    processBlock (buffer, &upsampled);
+    processBlock (buffer, &upsampled, 1.0f);
+}
+
+void TruePeakMeter::keepInput (const juce::AudioBuffer<float>& buffer, float gain) noexcept
+{
+    keep (buffer, gain);
+    // The oversampler has not seen this block: it catches up from the kept input before its next.
+    keptInputAhead = true;
 }
 
 void TruePeakMeter::processBlock (const juce::AudioBuffer<float>& buffer,
-                                  const juce::dsp::AudioBlock<const float>* upsampled) noexcept
+                                  const juce::dsp::AudioBlock<const float>* upsampled, float gain) noexcept
 {
     processing.fetch_add (1);
 
@@ -306,30 +310,35 @@ void TruePeakMeter::processBlock (const juce::AudioBuffer<float>& buffer,
         // Starting a thread takes locks and allocates: the owner's thread does it when it sees the
         // request (startRequestedCreator).
         creatorStartRequested.store (true, std::memory_order_relaxed);
-        // The audio goes on while the new oversampler is built; it will start from here.
-        keepInput (buffer);
+
+        // The audio goes on while the new oversampler is built; it will start from here. A file's
+        // blocks are never kept: the kept input is the live audio's.
+        if (! measuringFile)
+            keep (buffer, gain);
+
         processing.fetch_sub (1);
         return;
     }
 
     if (installedAnew)
     {
-        // The creator's kept input, for the new channel count, takes over what was kept so far;
-        // the old one goes back to the creator to be freed.
         installedAnew = false;
-        moveKeptInputInto (builtKeptInput);
-        std::swap (retiredKeptInput, builtKeptInput);
         primingDue = true;
     }
 
-    measure (buffer, upsampled);
-    keepInput (buffer);
+    measure (buffer, upsampled, gain);
+
+    if (! measuringFile)
+        keep (buffer, gain);
+
     publishMaxima();
     processing.fetch_sub (1);
 }
 
-void TruePeakMeter::keepInput (const juce::AudioBuffer<float>& buffer) noexcept
+void TruePeakMeter::keep (const juce::AudioBuffer<float>& buffer, float gain) noexcept
 {
+    bringKeptInputTo (gain);
+
     const int numSamples = buffer.getNumSamples();
     const int length = keptInput.getNumSamples();
 
@@ -340,53 +349,57 @@ void TruePeakMeter::keepInput (const juce::AudioBuffer<float>& buffer) noexcept
     const int count = juce::jmin (numSamples, length);
     const int first = numSamples - count;
     const int untilEnd = juce::jmin (count, length - keptInputPosition);
+    const int channels = juce::jmin (buffer.getNumChannels(), keptInput.getNumChannels());
 
-    for (int c = 0; c < keptInput.getNumChannels(); ++c)
+    for (int c = 0; c < channels; ++c)
     {
+        // The oversampler takes non-finite samples as 0; so does what primes it.
         auto* kept = keptInput.getWritePointer (c);
-
-        if (c < buffer.getNumChannels())
-        {
-            // The oversampler takes non-finite samples as 0; so does what primes it.
-            const float* input = buffer.getReadPointer (c) + first;
-            FiniteSamples::copyFinite (kept + keptInputPosition, input, untilEnd);
-            FiniteSamples::copyFinite (kept, input + untilEnd, count - untilEnd);
-        }
-        else
-        {
-            // A channel the stream does not have (any more) is silent.
-            juce::FloatVectorOperations::clear (kept + keptInputPosition, untilEnd);
-            juce::FloatVectorOperations::clear (kept, count - untilEnd);
-        }
+        const float* input = buffer.getReadPointer (c) + first;
+        FiniteSamples::copyFinite (kept + keptInputPosition, input, untilEnd);
+        FiniteSamples::copyFinite (kept, input + untilEnd, count - untilEnd);
     }
 
+    // A channel the stream no longer has is silent until it comes back. Only the channels that
+    // were kept before are cleared, so a block costs what its own channels cost.
+    for (int c = channels; c < keptChannels; ++c)
+        keptInput.clear (c, 0, length);
+
+    keptChannels = channels;
     keptInputPosition = (keptInputPosition + count) % length;
 }
 
-void TruePeakMeter::moveKeptInputInto (juce::AudioBuffer<float>& target) noexcept
+void TruePeakMeter::bringKeptInputTo (float gain) noexcept
 {
-    jassert (target.getNumSamples() == keptInput.getNumSamples());
-    const int length = juce::jmin (target.getNumSamples(), keptInput.getNumSamples());
-    const int position = juce::jmin (keptInputPosition, length);
-    const int channels = juce::jmin (target.getNumChannels(), keptInput.getNumChannels());
+    if (gain == keptInputGain)
+        return;
 
-    // In order of arrival from the start of the target; channels it adds stay silent.
-    for (int c = 0; c < channels; ++c)
+    // The kept samples carry the gain of the blocks they came from; the ones that follow carry
+    // this one. Scaled to it, they are the audio as the meter sees it now, and the oversampler
+    // starts again from them: its filters hold the audio at the old gain.
+    const float ratio = gain / keptInputGain;
+
+    for (int c = 0; c < keptChannels; ++c)
     {
-        auto* destination = target.getWritePointer (c);
-        const auto* source = keptInput.getReadPointer (c);
-        juce::FloatVectorOperations::copy (destination, source + position, length - position);
-        juce::FloatVectorOperations::copy (destination + length - position, source, position);
+        if (std::isfinite (ratio))
+            juce::FloatVectorOperations::multiply (keptInput.getWritePointer (c), ratio, keptInput.getNumSamples());
+        else
+            keptInput.clear (c, 0, keptInput.getNumSamples());
     }
 
-    std::swap (keptInput, target);
-    keptInputPosition = 0;
+    keptInputGain = gain;
+    keptInputAhead = true;
 }
 
 void TruePeakMeter::primeOversampler() noexcept
 {
+    // Every channel of the oversampler: those the stream did not have before are silent in the
+    // kept input. Those beyond what the kept input can hold are emptied, as if silence came before.
     const int channels = juce::jmin (oversamplerChannels, keptInput.getNumChannels());
     const int length = keptInput.getNumSamples();
+
+    if (channels < oversamplerChannels)
+        oversampler->reset();
 
     if (channels <= 0 || length <= 0 || maximumBlockSize <= 0)
         return;
@@ -405,7 +418,7 @@ void TruePeakMeter::primeOversampler() noexcept
 }
 
 void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer,
-                             const juce::dsp::AudioBlock<const float>* oversampledElsewhere) noexcept
+                             const juce::dsp::AudioBlock<const float>* oversampledElsewhere, float gain) noexcept
 {
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -431,31 +444,37 @@ void TruePeakMeter::measure (const juce::AudioBuffer<float>& buffer,
         oversamplerChannels = numChannels;
         oversampler = makeOversampler (numChannels, current.oversamplingExponent, maximumBlockSize);
         finiteInput.setSize (numChannels, maximumBlockSize, false, false, true);
-
-        if (keptInput.getNumChannels() < numChannels)
-        {
-            juce::AudioBuffer<float> wider (numChannels, keptInputLength);
-            wider.clear();
-            moveKeptInputInto (wider);
-        }
-
         primingDue = true;
         // The window counts stay: the factor is unchanged, so the windows keep ending where the
         // loudness engine's 100 ms updates end.
     }
 
-    // The own oversampler continues the audio before this block; one that is not used for a block
-    // has missed it and is brought up to date from the kept input when it is used again.
+    // The own oversampler continues the audio before this block; one that has missed some of it
+    // (not used for a block, blocks kept but not measured, the gain changed) is brought up to date
+    // from the kept input before it is used again. A file starts from silence instead.
     if (oversampledElsewhere != nullptr)
     {
         primingDue = true;
     }
-    else if (primingDue)
+    else if (measuringFile)
     {
-        if (factor > 1)
-            primeOversampler();
+        if (primingDue && factor > 1)
+            oversampler->reset();
 
         primingDue = false;
+    }
+    else
+    {
+        bringKeptInputTo (gain);
+
+        if (primingDue || keptInputAhead)
+        {
+            if (factor > 1)
+                primeOversampler();
+
+            primingDue = false;
+            keptInputAhead = false;
+        }
     }
 
     const float* const* input = buffer.getArrayOfReadPointers();
@@ -577,10 +596,15 @@ void TruePeakMeter::reset (bool full) noexcept
 
 void TruePeakMeter::startFromSilence() noexcept
 {
-    keptInput.clear();
-    keptInputPosition = 0;
-    // The oversampler is primed from the cleared input before its next block, which empties its
-    // filters; it is not touched here, as it may still belong to the creator.
+    // The oversampler's filters are emptied before its next block; it is not touched here, as it
+    // may still belong to the creator. The kept input is left to the live audio's thread.
+    measuringFile = true;
+    primingDue = true;
+}
+
+void TruePeakMeter::resumeLiveAudio() noexcept
+{
+    measuringFile = false;
     primingDue = true;
 }
 

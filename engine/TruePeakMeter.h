@@ -23,19 +23,33 @@ class LoudnessHistoryData;
     each finished window belongs to one history entry at every sample rate.
 
     The oversampler's filters follow the audio, not the measurement: a reset keeps their history,
-    and the meter keeps the last input samples of every block (measured or not), over which each
-    oversampler built anew is run before it measures. Its first outputs then continue the audio
-    rather than ring in from silence, which would read a steady tone up to a decibel high. Only
-    startFromSilence, at the start of a file, says that nothing came before.
+    and the meter keeps the last input samples of every block the owner hands it, measured or not
+    (keepInput for a block it does not measure). Whenever the oversampler is to measure a block
+    whose audio before did not pass through it (built anew, blocks kept but not measured, a gain
+    change), it is first run over the kept input. Its first outputs then continue the audio rather
+    than ring in from silence or from audio at another gain, which would read a steady tone up to a
+    decibel high. A file is the exception: startFromSilence says that nothing came before it, and
+    the meter measures it without touching the kept input, which goes on following the live audio
+    until resumeLiveAudio.
 
     Threads: prepare, process and reset on the processing thread (prepare also from the message
-    thread while no block is processed); the getters from any thread.
+    thread while no block is processed); the getters from any thread. The kept input belongs to
+    the thread that hands over the live blocks (process, keepInput): while a file is measured on
+    another thread, the live audio thread goes on keeping its blocks.
 */
 class TruePeakMeter : private juce::Thread
 {
 public:
-    TruePeakMeter();
+    /** Keeps input for up to maximumChannels channels (a block's channels beyond them are taken
+        as silent before it when the meter measures them). The kept input is allocated here, once:
+        no later block, configuration or channel count grows it. */
+    explicit TruePeakMeter (int maximumChannels = defaultMaximumChannels);
+
+    /** Asks the creator to stop between two of its steps and waits for it to end. */
     ~TruePeakMeter() override;
+
+    /** As many channels as a file the offline analysis accepts. */
+    static constexpr int defaultMaximumChannels = 64;
 
     /** Worst-case under-reading, dB, that the automatic oversampling choice allows. */
     static constexpr double automaticOversamplingMaximumError = 0.564;
@@ -47,8 +61,18 @@ public:
     /** Takes a new configuration; the oversampler is rebuilt on the creator thread. */
     void prepare (int oversamplingExponent, int numberOfChannels, int blockSize, double sampleRate);
 
-    /** Measures one block (read only). [processing thread] */
-    void process (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Measures one block (read only). `gain` is the factor the block was scaled by on its way
+        here: when it differs from that of the blocks before, the kept input is brought to it and
+        the filters start again from it, so the measured signal has no step the audio does not
+        have. [processing thread] */
+    void process (const juce::AudioBuffer<float>& buffer, float gain = 1.0f) noexcept;
+
+    /** Keeps the last samples of a block that is not measured (paused, true peak off, the
+        engines busy elsewhere), scaled by `gain` as for process, so that the filters continue
+        from it when the meter measures again. A copy of at most a few hundred samples per
+        channel: no allocation, no lock. [the thread of the live blocks, also while a file is
+        measured on another] */
+    void keepInput (const juce::AudioBuffer<float>& buffer, float gain = 1.0f) noexcept;
 
     /** Measures one block whose oversampled form was made elsewhere, by an oversampler per channel
         group built with makeOversampler for the prepared exponent and fed the block with
@@ -62,9 +86,15 @@ public:
         have seen: it goes on. */
     void reset (bool full) noexcept;
 
-    /** The audio starts here, with silence before it: forgets the kept input, and the oversampler
-        starts its next block from silence. For the start of a file. [processing thread] */
+    /** A file starts here, with silence before it: the oversampler starts its next block from
+        silence, and the blocks measured from now on are not kept (the kept input stays the live
+        audio's). [the thread that measures the file, while no live block is measured] */
     void startFromSilence() noexcept;
+
+    /** The file is over: the next block measured is live audio again, and the oversampler first
+        runs over the kept input, the live audio before it. [any thread, while no block is
+        measured] */
+    void resumeLiveAudio() noexcept;
 
     /** Places the window start `samples` base-rate samples in the past, so that windows end where
         the loudness engine's updates end. */
@@ -113,11 +143,13 @@ private:
 
     void run() override;
     void startCreator();
-    void processBlock (const juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<const float>* upsampled) noexcept;
-    void measure (const juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<const float>* upsampled) noexcept;
+    void processBlock (const juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<const float>* upsampled,
+                       float gain) noexcept;
+    void measure (const juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<const float>* upsampled,
+                  float gain) noexcept;
     void publishMaxima() noexcept;
-    void keepInput (const juce::AudioBuffer<float>& buffer) noexcept;
-    void moveKeptInputInto (juce::AudioBuffer<float>& target) noexcept;
+    void keep (const juce::AudioBuffer<float>& buffer, float gain) noexcept;
+    void bringKeptInputTo (float gain) noexcept;
     void primeOversampler() noexcept;
 
     std::atomic<bool> oversamplerReady { false };
@@ -148,9 +180,7 @@ private:
     int oversampledWindowLength = 0; // Wo
     std::unique_ptr<Oversampler> oversampler;
     juce::AudioBuffer<float> finiteInput; // the block with non-finite samples written as 0
-    // The kept input built with the installed oversampler, for the processing thread to take over
-    // at its first measured block (the creator writes it before setting oversamplerReady).
-    juce::AudioBuffer<float> builtKeptInput;
+    // Set by the creator with a new oversampler; the first measured block primes it.
     bool installedAnew = false;
     int maximumBlockSize = 0;
     int oversamplerChannels = 0;
@@ -159,17 +189,23 @@ private:
     int windowSamples = 0;
     int oversampledWindowSamples = 0;
 
-    // The last keptInputLength input samples per channel, a ring in order of arrival from
-    // keptInputPosition on, non-finite samples written as 0. Processing thread only, also while
-    // the meter is not ready: the creator never touches it.
+    // The kept input: the last keptInputLength samples per channel of the live blocks, a ring in
+    // order of arrival from keptInputPosition on, non-finite samples written as 0, scaled by
+    // keptInputGain. Channels from keptChannels on are silent. Written only by the thread of the
+    // live blocks (process, keepInput), also while the meter is not ready or measures a file;
+    // sized once, in the constructor.
     juce::AudioBuffer<float> keptInput;
     int keptInputPosition = 0;
-    // The kept input replaced by a newer one, freed by the creator at its next install rather than
-    // on the processing thread.
-    juce::AudioBuffer<float> retiredKeptInput;
-    // The oversampler has not seen the kept input yet (built anew, or it missed blocks measured
-    // from samples oversampled elsewhere). Processing thread only.
+    int keptChannels = 0;
+    float keptInputGain = 1.0f;
+    // The kept input holds blocks the oversampler has not seen (kept without being measured).
+    bool keptInputAhead = false;
+
+    // The oversampler must be primed before its next block: from silence while measuring a file,
+    // else from the kept input (built anew, or it missed blocks measured from samples oversampled
+    // elsewhere). Processing thread, and startFromSilence / resumeLiveAudio.
     bool primingDue = true;
+    bool measuringFile = false;
 
     // Processing thread only (linear magnitudes).
     double maximumSamplePeak = 0.0;

@@ -18,7 +18,12 @@ juce::int64 wholeRate (double rate) noexcept
 } // namespace
 
 TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings)
-    : juce::AudioProcessor (busesFor (buildSettings)), build (buildSettings)
+    : juce::AudioProcessor (busesFor (buildSettings)),
+      build (buildSettings),
+      // Kept input for the most channels the build's bus can have; the standalone program takes
+      // any layout, so as many as a state names.
+      truePeakMeter (buildSettings.maximumChannels > 0 ? buildSettings.maximumChannels
+                                                       : StateAttributes::maximumChannels)
 {
     // From here on only the host's calls read JUCE's bus layout; nothing else runs yet.
     inputBus = readInputBus();

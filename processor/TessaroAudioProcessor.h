@@ -708,8 +708,10 @@ private:
     /** The gain from input to output: the adjustment gain while adjustment is enabled, else 1. */
     float currentOutputGain() const noexcept;
     float currentGainRatio() const noexcept;
-    void followTransport (int numSamples, bool analysisOwnsEngines) noexcept;
-    void measure (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** The transport rules; true when a reset at the start of playback took place. */
+    bool followTransport (int numSamples, bool analysisOwnsEngines) noexcept;
+    /** `inputGain`: the gain the block carries (gainAtReset when it was scaled). */
+    void measure (const juce::AudioBuffer<float>& buffer, float inputGain) noexcept;
     void rampToOutputGain (juce::AudioBuffer<float>& buffer) noexcept;
 
     void adjustToTarget (CallingThread thread) noexcept;

@@ -31,7 +31,10 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         // The reset owns gainAtReset, gainRatio and lastGainRatio while it runs: this block
         // neither reads nor writes them. It passes unmeasured at the output gain the reset sets
-        // up (a reset starts without a ramp).
+        // up (a reset starts without a ramp). The true-peak meter keeps it as it came in (gain
+        // 1), so that its filters continue the audio when it measures again.
+        truePeakMeter.keepInput (buffer, 1.0f);
+
         if (const float outputGain = currentOutputGain(); outputGain != 1.0f && numSamples > 0)
             buffer.applyGain (outputGain);
 
@@ -43,17 +46,31 @@ void TessaroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // The meters see the input as it was scaled at the last reset, so a gain change never
     // disturbs a running measurement.
-    const float inputGain = gainAtReset.load (std::memory_order_relaxed);
+    float inputGain = gainAtReset.load (std::memory_order_relaxed);
 
     if (inputGain != 1.0f && numSamples > 0)
         buffer.applyGain (inputGain);
 
-    followTransport (numSamples, analysisOwnsEngines);
+    if (followTransport (numSamples, analysisOwnsEngines))
+    {
+        // A reset at the start of playback took over the adjustment gain: the meters see this
+        // block at it already, and so does the output, which the reset's ratio assumes.
+        const float newGain = gainAtReset.load (std::memory_order_relaxed);
+
+        if (newGain != inputGain && numSamples > 0)
+            buffer.applyGain (newGain / inputGain);
+
+        inputGain = newGain;
+    }
 
     const bool paused = pauseParameter != nullptr && pauseParameter->get();
 
     if (! paused && ! analysisOwnsEngines)
-        measure (buffer);
+        measure (buffer, inputGain);
+    else
+        // Unmeasured, the block still reaches the true-peak meter's kept input, from which its
+        // filters continue when it measures again.
+        truePeakMeter.keepInput (buffer, inputGain);
 
     rampToOutputGain (buffer);
 
@@ -134,17 +151,17 @@ float TessaroAudioProcessor::currentGainRatio() const noexcept
     return currentOutputGain() / gainAtReset.load (std::memory_order_relaxed);
 }
 
-void TessaroAudioProcessor::followTransport (int numSamples, bool analysisOwnsEngines) noexcept
+bool TessaroAudioProcessor::followTransport (int numSamples, bool analysisOwnsEngines) noexcept
 {
     auto* hostPlayHead = getPlayHead();
 
     if (hostPlayHead == nullptr)
-        return;
+        return false;
 
     const auto position = hostPlayHead->getPosition();
 
     if (! position.hasValue())
-        return;
+        return false;
 
     // The history stamps its entries with this record while it appends on this thread.
     positionInfo.timeInSeconds = position->getTimeInSeconds().orFallback (0.0);
@@ -156,6 +173,7 @@ void TessaroAudioProcessor::followTransport (int numSamples, bool analysisOwnsEn
 
     const bool playing = position->getIsPlaying();
     const bool playingBefore = wasPlaying.load (std::memory_order_relaxed);
+    bool reset = false;
 
     if (playing && ! playingBefore)
     {
@@ -168,7 +186,10 @@ void TessaroAudioProcessor::followTransport (int numSamples, bool analysisOwnsEn
 
             // Never under a running offline analysis, which owns the engines.
             if ((! resetOnlyAtStart.load (std::memory_order_relaxed) || atStart) && ! analysisOwnsEngines)
+            {
                 resetMeasurement();
+                reset = true;
+            }
         }
 
         if (pauseParameter != nullptr && turnPauseOffWhenPlaybackStarts.load (std::memory_order_relaxed))
@@ -186,9 +207,11 @@ void TessaroAudioProcessor::followTransport (int numSamples, bool analysisOwnsEn
 
         wasPlaying.store (false, std::memory_order_relaxed);
     }
+
+    return reset;
 }
 
-void TessaroAudioProcessor::measure (const juce::AudioBuffer<float>& buffer) noexcept
+void TessaroAudioProcessor::measure (const juce::AudioBuffer<float>& buffer, float inputGain) noexcept
 {
     const bool truePeakOn = measureTruePeak.load (std::memory_order_relaxed);
 
@@ -212,7 +235,9 @@ void TessaroAudioProcessor::measure (const juce::AudioBuffer<float>& buffer) noe
         loudnessMeasurement.process (buffer);
 
         if (truePeakOn)
-            truePeakMeter.process (buffer);
+            truePeakMeter.process (buffer, inputGain);
+        else
+            truePeakMeter.keepInput (buffer, inputGain);
     }
 
     const auto measured = measuredSamples.fetch_add (numSamples, std::memory_order_relaxed) + numSamples;

@@ -63,6 +63,13 @@ void TessaroAudioProcessor::handBackEnginesAfterAnalysis()
     const bool used = offlineProcessor.usedTheEngines();
     const bool reconfigured = hostReconfigurationPending.exchange (false);
 
+    // The analysis thread has ended and blocks still leave the meters alone: the true-peak meter
+    // measures live audio again from the next block, continuing from the live blocks it kept
+    // meanwhile rather than from the file's last samples. Before the preparation below starts its
+    // creator.
+    if (used)
+        truePeakMeter.resumeLiveAudio();
+
     // Engines the analysis measured with are prepared anew; otherwise only what the host changed.
     if (used || reconfigured)
         // Blocks stay off the engines while the analysis flag is up: nothing to hold off.

@@ -319,9 +319,10 @@ TEST (TruePeakMeter, AnOversamplerBuiltAnewContinuesTheAudioBitForBit)
     // oversampler had heard the audio before it; started from silence, it would ring in.
     enum class Change
     {
-        prepare,        // built by the creator
-        oversizedBlock, // rebuilt on the processing thread for a block longer than announced
-        firstInstall    // the meter's first oversampler, with blocks kept while it was not ready
+        prepare,                   // built by the creator
+        oversizedBlock,            // rebuilt on the processing thread for a block longer than announced
+        firstInstall,              // the meter's first oversampler, with blocks kept while it was not ready
+        channelsAddedWhileNotReady // as firstInstall, the stream gaining channels meanwhile
     };
 
     struct Case
@@ -339,10 +340,14 @@ TEST (TruePeakMeter, AnOversamplerBuiltAnewContinuesTheAudioBitForBit)
         { "4x, 2 to 3 channels", Change::prepare, 2, 2, 2, 3 },
         { "8x, a longer block than announced", Change::oversizedBlock, 3, 3, 2, 2 },
         { "4x, blocks before the first oversampler", Change::firstInstall, 2, 2, 2, 2 },
+        { "4x, 2 to 3 channels before the first oversampler", Change::channelsAddedWhileNotReady, 2, 2, 2, 3 },
+        { "8x, 2 to 6 channels before the first oversampler", Change::channelsAddedWhileNotReady, 3, 3, 2, 6 },
     };
 
     constexpr double rate = 44100.0; // the configuration a meter starts with
     constexpr int changeAt = 20000;
+    // Where the stream gains its channels when they come while the meter is not ready.
+    constexpr int channelsAddedAt = 18000;
 
     for (const auto& c : cases)
     {
@@ -353,9 +358,18 @@ TEST (TruePeakMeter, AnOversamplerBuiltAnewContinuesTheAudioBitForBit)
         auto signal = testsignals::pinkNoise (-12.0, rate, c.toChannels, 1.0, 9);
         signal.audio.applyGain (changeAt + 8, signal.getNumSamples() - changeAt - 8, 0.01f);
 
-        // A channel the stream only has from the change on is silent before it.
+        // A channel the stream only has from the change (or from channelsAddedAt) on is silent
+        // before it.
+        const bool addedWhileNotReady = c.change == Change::channelsAddedWhileNotReady;
+        const int channelsFrom = addedWhileNotReady ? channelsAddedAt : changeAt;
+        const bool neverPrepared = c.change == Change::firstInstall || addedWhileNotReady;
+
+        // It is the loudest, so that its filters show in every block's peak.
         for (int channel = c.fromChannels; channel < c.toChannels; ++channel)
-            signal.audio.clear (channel, 0, changeAt);
+        {
+            signal.audio.clear (channel, 0, channelsFrom);
+            signal.audio.applyGain (channel, channelsFrom, signal.getNumSamples() - channelsFrom, 4.0f);
+        }
 
         // Non-finite samples among those kept for the new oversampler go in as 0.
         signal.audio.setSample (0, changeAt - 10, std::numeric_limits<float>::quiet_NaN());
@@ -370,7 +384,7 @@ TEST (TruePeakMeter, AnOversamplerBuiltAnewContinuesTheAudioBitForBit)
 
         TruePeakMeter changed;
 
-        if (c.change != Change::firstInstall)
+        if (! neverPrepared)
         {
             changed.prepare (c.fromExponent, c.fromChannels, c.change == Change::oversizedBlock ? 64 : 512, rate);
             ASSERT_TRUE (changed.waitUntilReady (readyTimeoutMs));
@@ -380,12 +394,13 @@ TEST (TruePeakMeter, AnOversamplerBuiltAnewContinuesTheAudioBitForBit)
         {
             const int length = std::min (250, changeAt - start);
             steady.process (part (c.toChannels, start, length));
-            changed.process (part (c.fromChannels, start, length));
+            changed.process (part (start >= channelsFrom ? c.toChannels : c.fromChannels, start, length));
         }
 
-        EXPECT_EQ (changed.isReady(), c.change != Change::firstInstall);
+        // A block that finds the meter not ready only asks for the creator: it has not started.
+        EXPECT_EQ (changed.isReady(), ! neverPrepared);
 
-        if (c.change == Change::prepare)
+        if (c.change == Change::prepare || addedWhileNotReady)
             changed.prepare (c.toExponent, c.toChannels, 512, rate);
 
         ASSERT_TRUE (changed.waitUntilReady (readyTimeoutMs));
@@ -406,6 +421,81 @@ TEST (TruePeakMeter, AnOversamplerBuiltAnewContinuesTheAudioBitForBit)
         }
 
         EXPECT_EQ (changed.getOversamplingFactor(), (double) (1 << c.toExponent));
+    }
+}
+
+TEST (TruePeakMeter, BlocksKeptUnmeasuredOrAtANewGainLeaveTheFiltersOnTheAudio)
+{
+    // The owner keeps the blocks it does not measure and tells the meter the gain each block
+    // carries. From the change on, the meter must measure as one that measured every block at the
+    // new gain all along (up to the rounding of the rescaled kept samples): filters that missed
+    // blocks, or hold the audio at the old gain, read a step the audio does not have.
+    struct Case
+    {
+        const char* what;
+        float measuredGain; // of the blocks measured before
+        int keptBlocks;     // then kept, not measured
+        float keptGain;
+        float gainAfter; // of the blocks from the change on
+    };
+
+    const Case cases[] = {
+        { "blocks kept, not measured", 1.0f, 6, 1.0f, 1.0f },
+        { "the gain raised by 10 dB", 1.0f, 0, 1.0f, 3.1622777f },
+        { "the gain lowered after blocks kept at the old one", 2.0f, 3, 2.0f, 0.5f },
+        { "blocks kept unscaled, then a new gain", 0.25f, 4, 1.0f, 0.7f },
+    };
+
+    constexpr double rate = 48000.0;
+    constexpr int blockLength = 250;
+    constexpr int changeAt = 20000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // Loud for a few samples after the change and quiet after them, so that the peaks of the
+        // first blocks come from what the filters hold.
+        auto signal = testsignals::pinkNoise (-12.0, rate, 2, 1.0, 4);
+        signal.audio.applyGain (changeAt + 8, signal.getNumSamples() - changeAt - 8, 0.01f);
+
+        juce::AudioBuffer<float> block (2, 512);
+        const auto scaledPart = [&] (int start, int length, float gain) -> const juce::AudioBuffer<float>&
+        {
+            block.setSize (2, length, false, false, true);
+
+            for (int channel = 0; channel < 2; ++channel)
+                block.copyFrom (channel, 0, signal.audio.getReadPointer (channel, start), length, gain);
+
+            return block;
+        };
+
+        TruePeakMeter steady, changed;
+        steady.prepare (2, 2, 512, rate);
+        changed.prepare (2, 2, 512, rate);
+        ASSERT_TRUE (steady.waitUntilReady (readyTimeoutMs) && changed.waitUntilReady (readyTimeoutMs));
+
+        const int keptFrom = changeAt - c.keptBlocks * blockLength;
+
+        for (int start = 0; start < changeAt; start += blockLength)
+        {
+            steady.process (scaledPart (start, blockLength, c.gainAfter), c.gainAfter);
+
+            if (start < keptFrom)
+                changed.process (scaledPart (start, blockLength, c.measuredGain), c.measuredGain);
+            else
+                changed.keepInput (scaledPart (start, blockLength, c.keptGain), c.keptGain);
+        }
+
+        for (int i = 0, position = changeAt; i < 40; ++i, position += 16)
+        {
+            steady.reset (true);
+            changed.reset (true);
+            steady.process (scaledPart (position, 16, c.gainAfter), c.gainAfter);
+            changed.process (scaledPart (position, 16, c.gainAfter), c.gainAfter);
+            ASSERT_GT (steady.getMaximumTruePeak(), -70.0);
+            ASSERT_NEAR (changed.getMaximumTruePeak(), steady.getMaximumTruePeak(), 0.0001) << "block " << i;
+        }
     }
 }
 

@@ -84,8 +84,7 @@ inline juce::File writeAudioFile (const juce::File& file, const testsignals::Sig
 using MessageLoop::pumpUntil;
 
 /** Waits for the true-peak meter's filters of the latest configuration (an analysis builds the
-    host's again at its end). A processor destroyed while they are being built stops the building
-    thread after a second, by force, which slow builds (ThreadSanitizer) can exceed. */
+    host's again at its end). */
 inline bool waitForTruePeakMeter (TessaroAudioProcessor& processor)
 {
     return processor.getTruePeakMeter().waitUntilReady (20000);
