@@ -15,7 +15,7 @@
     setters store nothing.
 
     The file is read and written here, not by juce::PropertiesFile: before JUCE's parser sees it,
-    it must pass the bounds of readableFile (size, element count and depth, no DOCTYPE), and it is
+    it must pass the bounds below (size, element count and depth, no DOCTYPE), and it is
     written whole or not at all (WholeFileWriter). A file that exists but does not read whole is
     moved aside to its name + unreadableSuffix (replacing an older such copy) before anything
     writes a new one, so the user can recover it; the values are then the defaults.
