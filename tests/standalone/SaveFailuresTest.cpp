@@ -181,7 +181,6 @@ TEST_F (SaveFailures, EverySaveThatFailsKeepsTheFileItWouldReplaceAndSaysSo)
     processor.saveAsStartupPreset();
     ASSERT_TRUE (processor.settingsFile.setValue ("showTooltip", true));
     ASSERT_TRUE (holder->saveStateToFile (stateFile));
-    processor.getLoudnessHistoryData().addEntry (-20.0f, -20.0f, -23.0f, -30.0f, -20.0f);
     writeReport();
     ASSERT_EQ (presetFailure(), "");
     ASSERT_TRUE (report.existsAsFile());
