@@ -413,9 +413,7 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideTheNewOneAndTheDefaultsApply)
         EXPECT_FALSE (processor->lockViewTab);
 
         // Kept for the user, byte for byte, beside the new file.
-        juce::MemoryBlock kept;
-        ASSERT_TRUE (copy.loadFileAsData (kept));
-        EXPECT_TRUE (kept == juce::MemoryBlock (c.content.data(), c.content.size()));
+        EXPECT_EQ (copy.loadFileAsString().toStdString(), c.content);
 
         processor->settingsFile.setValue ("showTooltip", false);
         const auto values = readSettingsFile (file);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
 
 #include <sys/resource.h>
@@ -28,15 +29,17 @@ struct ScopedFolder
 };
 
 /** Every entry of the folder (hidden ones included), by name, with its bytes. */
-std::map<juce::String, juce::MemoryBlock> contentOf (const juce::File& folder)
+std::map<juce::String, std::string> contentOf (const juce::File& folder)
 {
-    std::map<juce::String, juce::MemoryBlock> content;
+    std::map<juce::String, std::string> content;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
         juce::MemoryBlock data;
         entry.getFile().loadFileAsData (data);
-        content[entry.getFile().getFileName()] = data;
+        content[entry.getFile().getFileName()] =
+            data.getSize() > 0 ? std::string (static_cast<const char*> (data.getData()), data.getSize())
+                               : std::string();
     }
 
     return content;

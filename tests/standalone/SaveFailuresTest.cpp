@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -98,9 +99,9 @@ const Fault faults[] = {
 };
 
 /** Every entry of the folders (hidden ones included), by path, with its bytes. */
-std::map<juce::String, juce::MemoryBlock> contentOf (std::initializer_list<juce::File> folders)
+std::map<juce::String, std::string> contentOf (std::initializer_list<juce::File> folders)
 {
-    std::map<juce::String, juce::MemoryBlock> content;
+    std::map<juce::String, std::string> content;
 
     for (const auto& folder : folders)
     {
@@ -112,7 +113,9 @@ std::map<juce::String, juce::MemoryBlock> contentOf (std::initializer_list<juce:
             if (! entry.isDirectory())
                 entry.getFile().loadFileAsData (data);
 
-            content[entry.getFile().getFullPathName()] = data;
+            content[entry.getFile().getFullPathName()] =
+                data.getSize() > 0 ? std::string (static_cast<const char*> (data.getData()), data.getSize())
+                                   : std::string();
         }
     }
 
