@@ -1,6 +1,7 @@
 #include "offline/ReportWriter.h"
 
 #include "processor/TessaroAudioProcessor.h"
+#include "processor/WholeFileWriter.h"
 
 namespace
 {
@@ -93,35 +94,32 @@ void ReportWriter::run()
         return;
     }
 
-    // Written beside the target, then moved over it in one step.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    bool written = false;
-
+    // Written beside the target, then moved over it in one step, only when every byte arrived.
+    WholeFileWriter writer (file);
+    const bool written =
+        writer.openedOk()
+        && ReportFormat::write (writer.getStream(), layout, processor.getLoudnessHistoryData(), [this] (double progress)
     {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.openedOk())
-        {
-            written = ReportFormat::write (out, layout, processor.getLoudnessHistoryData(), [this] (double progress)
-            {
-                processor.reportProgress.store (std::max (runningProgress, progress));
-                return ! threadShouldExit();
-            });
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
+        processor.reportProgress.store (std::max (runningProgress, progress));
+        return ! threadShouldExit();
+    });
 
     // Cancelled: the temporary file goes, the target stays as it was.
     if (threadShouldExit())
     {
+        writer.discard();
         processor.reportProgress.store (0.0);
         return;
     }
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    const auto result = written ? writer.commit() : writer.getStatus();
+
+    if (! written || result.failed())
     {
-        fail ("Can't write the report to the file " + file.getFileName() + ".");
+        writer.discard();
+        // A file error says why; rows that went missing (a reset) have no reason to give.
+        fail ("Can't write the report to the file " + file.getFileName()
+              + (result.failed() ? ": " + result.getErrorMessage() : juce::String()) + ".");
         return;
     }
 

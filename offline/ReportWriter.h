@@ -15,9 +15,9 @@ class TessaroAudioProcessor;
     message thread (results, signal, weights, columns, gain), so the thread reads no plain
     processor field; the thread then reads the rows one by one in the history's sort order.
 
-    The report goes to a hidden temporary file beside the target, which replaces the target only
-    when it is complete: a cancelled or failed report leaves an existing file as it was and no
-    partial file behind. Progress and errors reach the editor through the processor's
+    The report is saved with WholeFileWriter: it replaces the target only when every byte was
+    written, so a cancelled or failed report (a full disk included) leaves an existing file as it
+    was and no partial file behind; a failure's text names the file and the reason. Progress and errors reach the editor through the processor's
     reportProgress (0 idle, between 0 and 1 while writing, 1 when written; 0 after a failure or a
     cancel) and setReportErrorText.
 

@@ -1,6 +1,7 @@
 #include "processor/PresetStore.h"
 
 #include "processor/StateXmlText.h"
+#include "processor/WholeFileWriter.h"
 
 #include <sys/stat.h>
 
@@ -159,7 +160,7 @@ bool writePresetFile (const juce::XmlElement& element, const juce::File& file, i
 {
     juce::XmlElement::TextFormat format;
     format.lineWrapLength = lineWrapLength;
-    return element.writeTo (file, format);
+    return WholeFileWriter::save (file, element, format).wasOk();
 }
 
 std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits)
@@ -193,6 +194,7 @@ std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const Sca
                     folders.emplace_back (file, depth + 1);
             }
             else if (type == EntryType::file && file.getFileName().matchesWildcard ("*.xml", false)
+                     && ! WholeFileWriter::isTemporaryFileName (file.getFileName())
                      && static_cast<int> (presetFiles.size()) < limits.maximumFiles)
             {
                 presetFiles.push_back (file);

@@ -52,7 +52,8 @@ juce::File findFreePresetFile (const juce::File& folder, const juce::String& pre
     them is a symbolic link, so that writing or deleting it cannot reach outside `folder`. */
 bool isSafelyInside (const juce::File& file, const juce::File& folder);
 
-/** Writes a preset element as a UTF-8 XML document without DTD. False when it failed. */
+/** Saves a preset element as a UTF-8 XML document without DTD, whole or not at all
+    (WholeFileWriter). False when it failed; the file is then as it was. */
 bool writePresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength);
 
 /** How far the preset folder scan goes. The defaults are far beyond any real preset collection;
@@ -78,8 +79,9 @@ struct ScannedPreset
 
 /** Reads every "*.xml" file in `folder` and, recursively, in its subfolders, and returns those
     whose root element is "OrvelonState", in no particular order. Symbolic links (to files or
-    folders), files other than regular files, files larger than the limit, documents with a DTD
-    and files that do not parse are skipped without a message. An absent folder gives nothing. */
+    folders), files other than regular files, files larger than the limit, documents with a DTD,
+    files that do not parse whole (also those cut short) and the temporary files of unfinished
+    saves are skipped without a message. An absent folder gives nothing. */
 std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits = {});
 
 /** What a preset is, wherever the sorted lists place it: a user preset is its file (with its

@@ -1,6 +1,9 @@
 #include "processor/ProgramSettingsFile.h"
 
 #include "processor/StateXmlText.h"
+#include "processor/WholeFileWriter.h"
+
+#include <cstdio>
 
 ProgramSettingsFile::ProgramSettingsFile() : ProgramSettingsFile (defaultFile())
 {
@@ -24,7 +27,7 @@ struct EnteredProcessLock
 };
 } // namespace
 
-ProgramSettingsFile::ProgramSettingsFile (const juce::File& file)
+ProgramSettingsFile::ProgramSettingsFile (const juce::File& settingsFile) : file (settingsFile)
 {
     if (file == juce::File())
         return;
@@ -37,7 +40,11 @@ ProgramSettingsFile::ProgramSettingsFile (const juce::File& file)
     // The first read takes the lock too when it can; a file is only ever replaced whole, so a read
     // without it still sees one complete version.
     const bool locked = processLock->enter (processLockTimeoutMs);
-    properties = std::make_unique<juce::PropertiesFile> (file, options());
+    const auto content = readFile (file, values.getAllProperties());
+
+    // Without the lock another process may be replacing it right now; the next save moves it.
+    if (content == Content::unreadable && locked)
+        moveAside();
 
     if (locked)
         processLock->exit();
@@ -45,15 +52,8 @@ ProgramSettingsFile::ProgramSettingsFile (const juce::File& file)
 
 ProgramSettingsFile::~ProgramSettingsFile()
 {
-    if (properties == nullptr)
-        return;
-
-    if (! pendingChanges.empty())
+    if (isAvailable() && ! pendingChanges.empty())
         savePendingChanges();
-
-    // JUCE would write the whole copy of a file that still needs saving when it closes it, which
-    // reverts what other instances saved meanwhile.
-    properties->setNeedsToBeSaved (false);
 }
 
 juce::PropertiesFile::Options ProgramSettingsFile::options()
@@ -82,32 +82,32 @@ juce::File ProgramSettingsFile::defaultFile()
 
 juce::File ProgramSettingsFile::getFile() const
 {
-    return properties != nullptr ? properties->getFile() : juce::File();
+    return isAvailable() ? file : juce::File();
 }
 
 juce::File ProgramSettingsFile::getFolder() const
 {
-    return properties != nullptr ? properties->getFile().getParentDirectory() : juce::File();
+    return isAvailable() ? file.getParentDirectory() : juce::File();
 }
 
 juce::File ProgramSettingsFile::getUserPresetFolder() const
 {
-    return properties != nullptr ? getFolder().getChildFile ("User Presets") : juce::File();
+    return isAvailable() ? getFolder().getChildFile ("User Presets") : juce::File();
 }
 
 bool ProgramSettingsFile::containsKey (const juce::String& key) const
 {
-    return properties != nullptr && properties->containsKey (key);
+    return isAvailable() && values.containsKey (key);
 }
 
 juce::String ProgramSettingsFile::getValue (const juce::String& key, const juce::String& defaultValue) const
 {
-    return properties != nullptr ? properties->getValue (key, defaultValue) : defaultValue;
+    return isAvailable() ? values.getValue (key, defaultValue) : defaultValue;
 }
 
 bool ProgramSettingsFile::getBoolValue (const juce::String& key, bool defaultValue) const
 {
-    return properties != nullptr ? properties->getBoolValue (key, defaultValue) : defaultValue;
+    return isAvailable() ? values.getBoolValue (key, defaultValue) : defaultValue;
 }
 
 double ProgramSettingsFile::getDoubleValue (const juce::String& key, double defaultValue) const
@@ -115,7 +115,7 @@ double ProgramSettingsFile::getDoubleValue (const juce::String& key, double defa
     if (! containsKey (key))
         return defaultValue;
 
-    return StateXmlText::parseNumber (properties->getValue (key)).value_or (defaultValue);
+    return StateXmlText::parseNumber (values.getValue (key)).value_or (defaultValue);
 }
 
 std::unique_ptr<juce::XmlElement> ProgramSettingsFile::getXmlValue (const juce::String& key) const
@@ -123,7 +123,7 @@ std::unique_ptr<juce::XmlElement> ProgramSettingsFile::getXmlValue (const juce::
     if (! containsKey (key))
         return nullptr;
 
-    return StateXmlText::parseDocument (properties->getValue (key));
+    return StateXmlText::parseDocument (values.getValue (key));
 }
 
 bool ProgramSettingsFile::setValue (const juce::String& key, const juce::var& value)
@@ -138,7 +138,7 @@ bool ProgramSettingsFile::removeValue (const juce::String& key)
 
 bool ProgramSettingsFile::applyAndSave (const juce::String& key, std::optional<juce::String> value)
 {
-    if (properties == nullptr || key.isEmpty())
+    if (! isAvailable() || key.isEmpty())
         return false;
 
     pendingChanges[key] = std::move (value);
@@ -155,13 +155,24 @@ bool ProgramSettingsFile::savePendingChanges()
     const EnteredProcessLock held (*processLock);
 
     // Start from what the file holds now, so that keys other instances saved since this copy was
-    // read are kept. A file that cannot be read keeps this copy as the base.
-    auto& all = properties->getAllProperties();
-    const auto copyBeforeReading = all;
-    all.clear();
+    // read are kept. A file that is gone starts afresh; one that cannot be read keeps this copy as
+    // the base, and is kept itself beside the new one (never overwritten).
+    juce::StringPairArray onDisk (false);
+    auto& all = values.getAllProperties();
 
-    if (! properties->reload())
-        all = copyBeforeReading;
+    switch (readFile (file, onDisk))
+    {
+        case Content::read:
+            all = onDisk;
+            break;
+        case Content::absent:
+            all.clear();
+            break;
+        case Content::unreadable:
+            if (! moveAside())
+                return false;
+            break;
+    }
 
     for (const auto& [key, value] : pendingChanges)
     {
@@ -171,9 +182,89 @@ bool ProgramSettingsFile::savePendingChanges()
             all.remove (juce::StringRef (key));
     }
 
-    if (! properties->save())
+    if (writeFile (file, all).failed())
         return false;
 
     pendingChanges.clear();
     return true;
+}
+
+bool ProgramSettingsFile::moveAside() const
+{
+    // One step, replacing an older copy; the unreadable file is never deleted.
+    const auto copy = file.getSiblingFile (file.getFileName() + unreadableSuffix);
+    return std::rename (file.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0;
+}
+
+ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& settingsFile,
+                                                            juce::StringPairArray& result)
+{
+    if (! settingsFile.exists() && ! settingsFile.isSymbolicLink())
+        return Content::absent;
+
+    juce::FileInputStream stream (settingsFile);
+
+    if (! stream.openedOk() || stream.getTotalLength() > maximumFileBytes)
+        return Content::unreadable;
+
+    juce::MemoryBlock data;
+
+    // The length may have changed since it was asked for; read at most one byte more than allowed.
+    if (stream.readIntoMemoryBlock (data, maximumFileBytes + 1) > static_cast<size_t> (maximumFileBytes)
+        || stream.getStatus().failed())
+        return Content::unreadable;
+
+    // Checked as the parser will see it (after any conversion from UTF-16), before it sees it.
+    const auto text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+    const char* utf8 = text.toRawUTF8();
+    const auto numBytes = std::strlen (utf8);
+
+    if (! StateXmlText::isSafeToParse (utf8, numBytes, maximumFileBytes, 2 * maximumElements)
+        || StateXmlText::nestingDepth (utf8, numBytes) > maximumDepth || ! StateXmlText::endsWhole (utf8, numBytes))
+        return Content::unreadable;
+
+    const auto document = juce::parseXML (text);
+
+    if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+        return Content::unreadable;
+
+    juce::StringPairArray read (false);
+
+    for (const auto* entry : document->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = entry->getStringAttribute ("name");
+
+        if (name.isEmpty())
+            continue;
+
+        const auto* element = entry->getFirstChildElement();
+        read.set (name, element != nullptr
+                            ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                            : entry->getStringAttribute ("val"));
+    }
+
+    result = read;
+    return Content::read;
+}
+
+juce::Result ProgramSettingsFile::writeFile (const juce::File& settingsFile, const juce::StringPairArray& toWrite)
+{
+    juce::XmlElement document ("PROPERTIES");
+
+    for (int i = 0; i < toWrite.size(); ++i)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", toWrite.getAllKeys()[i]);
+
+        // A value that is an XML element is stored as one, as JUCE's PropertiesFile does.
+        if (auto element = StateXmlText::parseDocument (toWrite.getAllValues()[i]))
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute ("val", toWrite.getAllValues()[i]);
+    }
+
+    if (settingsFile.isDirectory() || settingsFile.getParentDirectory().createDirectory().failed())
+        return juce::Result::fail ("the folder cannot be created");
+
+    return WholeFileWriter::save (settingsFile, document, {});
 }

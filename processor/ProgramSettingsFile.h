@@ -14,6 +14,12 @@
     a home folder that exists, the file is unavailable: every getter returns its default, and
     setters store nothing.
 
+    The file is read and written here, not by juce::PropertiesFile: before JUCE's parser sees it,
+    it must pass the bounds below (size, element count and depth, no DOCTYPE), and it is
+    written whole or not at all (WholeFileWriter). A file that exists but does not read whole is
+    moved aside to its name + unreadableSuffix (replacing an older such copy) before anything
+    writes a new one, so the user can recover it; the values are then the defaults.
+
     Each instance holds its own copy of the file's values, read at construction. A change is saved
     at once, and only the change: the file is read again just before the save and the keys this
     instance changed are written onto what it holds then. So two instances that each change a
@@ -35,6 +41,15 @@ public:
     /** Saves changes still pending after a failed save; never writes the whole copy. */
     ~ProgramSettingsFile();
 
+    /** Appended to the file's name for the copy of an unreadable file. */
+    static constexpr const char* unreadableSuffix = ".unreadable";
+
+    /** Bounds of a settings file: larger, more elements or deeper nesting is no settings file of
+        ours (which holds one element per key, at most three levels deep). */
+    static constexpr int maximumFileBytes = 1 << 20;
+    static constexpr int maximumElements = 4096;
+    static constexpr int maximumDepth = 8;
+
     /** The options of the user's settings file: application name "Orvelon settings", suffix
         "xml", folder "~/.config/Brevanto/Orvelon", otherwise JUCE's defaults. */
     static juce::PropertiesFile::Options options();
@@ -43,7 +58,7 @@ public:
         home folder. */
     static juce::File defaultFile();
 
-    bool isAvailable() const noexcept { return properties != nullptr; }
+    bool isAvailable() const noexcept { return processLock != nullptr; }
 
     /** The settings file; an empty File when unavailable. */
     juce::File getFile() const;
@@ -67,20 +82,40 @@ public:
     std::unique_ptr<juce::XmlElement> getXmlValue (const juce::String& key) const;
 
     /** Stores the value (bool, double or string as the var holds it) and saves at once. Returns
-        true when the file was written; when it could not be (also: another process held the file
-        for more than 2 s), the change is saved with the next one. */
+        true when the file was written; when it could not be (a failed write, an unreadable file
+        that could not be moved aside, another process holding the file for more than 2 s), the
+        change stays in this copy and is saved with the next one. */
     bool setValue (const juce::String& key, const juce::var& value);
 
     /** Removes the key and saves at once. Returns true when the file was written. */
     bool removeValue (const juce::String& key);
 
+    enum class Content
+    {
+        absent,
+        read,
+        unreadable
+    };
+
+    /** Reads the file into `values` (JUCE's PropertiesFile XML layout: <PROPERTIES> with one
+        <VALUE name="..."> per key, the value in "val" or as the one element inside). Unreadable:
+        the file exists but cannot be read, exceeds a bound, holds a DOCTYPE, is cut short or is
+        no such document; `values` is then untouched. */
+    static Content readFile (const juce::File& file, juce::StringPairArray& values);
+
+    /** Writes the values in that layout (a value that is an XML element as the element), whole
+        or not at all. */
+    static juce::Result writeFile (const juce::File& file, const juce::StringPairArray& values);
+
 private:
     bool applyAndSave (const juce::String& key, std::optional<juce::String> value);
     bool savePendingChanges();
+    bool moveAside() const;
 
     // Declared first, so it outlives the file it guards.
     std::unique_ptr<juce::InterProcessLock> processLock;
-    std::unique_ptr<juce::PropertiesFile> properties;
+    juce::File file;
+    juce::PropertySet values { false };
 
     /** Changes not yet written (a failed save keeps them for the next one); no value = removal. */
     std::map<juce::String, std::optional<juce::String>> pendingChanges;

@@ -1,5 +1,6 @@
 #include "processor/StateXmlText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -87,11 +88,107 @@ bool isSafeToParse (const char* bytes, size_t numBytes)
     return isSafeToParse (bytes, numBytes, static_cast<size_t> (maximumDocumentBytes), maximumMarkupOpenings);
 }
 
+namespace
+{
+bool startsWith (const char* bytes, size_t numBytes, size_t at, const char* prefix)
+{
+    const auto length = std::strlen (prefix);
+    return numBytes - at >= length && std::memcmp (bytes + at, prefix, length) == 0;
+}
+
+/** The position just after the first `terminator` at or after `from`; numBytes when none. */
+size_t skipPast (const char* bytes, size_t numBytes, size_t from, const char* terminator)
+{
+    const auto length = std::strlen (terminator);
+
+    for (size_t i = from; i + length <= numBytes; ++i)
+        if (std::memcmp (bytes + i, terminator, length) == 0)
+            return i + length;
+
+    return numBytes;
+}
+} // namespace
+
+int nestingDepth (const char* bytes, size_t numBytes)
+{
+    if (bytes == nullptr)
+        return 0;
+
+    int depth = 0;
+    int deepest = 0;
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        if (bytes[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (startsWith (bytes, numBytes, i, "<!--"))
+            i = skipPast (bytes, numBytes, i + 4, "-->");
+        else if (startsWith (bytes, numBytes, i, "<![CDATA["))
+            i = skipPast (bytes, numBytes, i + 9, "]]>");
+        else if (startsWith (bytes, numBytes, i, "<?"))
+            i = skipPast (bytes, numBytes, i + 2, "?>");
+        else if (startsWith (bytes, numBytes, i, "<!"))
+            i = skipPast (bytes, numBytes, i + 2, ">");
+        else if (startsWith (bytes, numBytes, i, "</"))
+        {
+            depth = std::max (0, depth - 1);
+            i = skipPast (bytes, numBytes, i + 2, ">");
+        }
+        else
+        {
+            deepest = std::max (deepest, ++depth);
+            char quote = 0;
+
+            for (++i; i < numBytes; ++i)
+            {
+                const char c = bytes[i];
+
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    if (bytes[i - 1] == '/')
+                        --depth;
+
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+
+    return deepest;
+}
+
+bool endsWhole (const char* bytes, size_t numBytes)
+{
+    if (bytes == nullptr)
+        return false;
+
+    while (numBytes > 0 && juce::CharacterFunctions::isWhitespace (bytes[numBytes - 1]))
+        --numBytes;
+
+    return numBytes > 0 && bytes[numBytes - 1] == '>';
+}
+
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
 {
     const char* utf8 = text.toRawUTF8();
+    const auto numBytes = std::strlen (utf8);
 
-    if (! isSafeToParse (utf8, std::strlen (utf8)))
+    if (! isSafeToParse (utf8, numBytes) || ! endsWhole (utf8, numBytes))
         return nullptr;
 
     auto element = juce::parseXML (text);

@@ -42,7 +42,16 @@ bool isSafeToParse (const char* bytes, size_t numBytes, size_t maximumBytes, int
 /** isSafeToParse with the limits of this program's own documents. */
 bool isSafeToParse (const char* bytes, size_t numBytes);
 
-/** parseXML of the text when isSafeToParse allows it and the result has at most
-    maximumAttributes attributes; otherwise null. The element may have any tag. */
+/** The deepest nesting of elements in the bytes, as JUCE's parser would descend into them:
+    start tags open a level (quoted attribute values skipped), "/>" and end tags close one;
+    comments, CDATA sections and processing instructions open none. */
+int nestingDepth (const char* bytes, size_t numBytes);
+
+/** True when the last character that is no blank is '>'. JUCE's parser takes a document cut
+    short between two attributes of its root element for a whole one; this tells them apart. */
+bool endsWhole (const char* bytes, size_t numBytes);
+
+/** parseXML of the text when isSafeToParse allows it, the text endsWhole and the result has at
+    most maximumAttributes attributes; otherwise null. The element may have any tag. */
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 } // namespace StateXmlText

@@ -507,7 +507,9 @@ public:
     void deletePreset (const PresetStore::PresetIdentity& preset);
     /** Deletes every user preset named exactly "startup", with its file. */
     void deleteStartupPresets();
-    /** Replaces the user presets named "startup" by the settings in force. */
+    /** Replaces the user presets named "startup" by the settings in force. The new one is
+        written first (over "startup.xml" when that is a listed startup preset, else into a free
+        file); the others go only once it is in place, so a failed save keeps them. */
     void saveAsStartupPreset();
 
     /** Full path of the user preset folder beside the settings file; empty without a settings file. */
@@ -541,6 +543,8 @@ public:
 private:
     juce::File userPresetFolderFile() const;
     bool deleteUserPresetFile (int index);
+    /** savePreset into the given file (a null one: nothing is written). True when written. */
+    bool savePresetTo (const juce::String& name, const juce::File& folder, const juce::File& file);
     void replaceUserPresetAt (int index);
     void deleteUserPresetAt (int index);
 

@@ -134,7 +134,11 @@ void TessaroAudioProcessor::reportPresetFileFailure (const juce::File& file, con
 void TessaroAudioProcessor::savePreset (const juce::String& name)
 {
     const auto folder = userPresetFolderFile();
-    const auto file = PresetStore::findFreePresetFile (folder, name);
+    savePresetTo (name, folder, PresetStore::findFreePresetFile (folder, name));
+}
+
+bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::File& folder, const juce::File& file)
+{
     const auto fileName = file != juce::File() ? file.getFileName() : PresetStore::fileNameStemFor (name) + ".xml";
 
     auto element = std::make_unique<juce::XmlElement> (createStateXml (name, false));
@@ -152,7 +156,7 @@ void TessaroAudioProcessor::savePreset (const juce::String& name)
         // No folder known, or no free file name: nothing is written anywhere. The preset stays
         // in the list until the next reload, as after a failed write.
         reportPresetFileFailure (folder != juce::File() ? folder.getChildFile (fileName) : juce::File(), fileName);
-        return;
+        return false;
     }
 
     userPresetFiles.remember (preset, file);
@@ -160,7 +164,12 @@ void TessaroAudioProcessor::savePreset (const juce::String& name)
 
     if (folder.createDirectory().failed()
         || ! PresetStore::writePresetFile (*preset, file, PresetStore::savedPresetLineWrap))
+    {
         reportPresetFileFailure (file, fileName);
+        return false;
+    }
+
+    return true;
 }
 
 void TessaroAudioProcessor::replaceCurrentPreset()
@@ -253,8 +262,48 @@ void TessaroAudioProcessor::deleteStartupPresets()
 
 void TessaroAudioProcessor::saveAsStartupPreset()
 {
-    deleteStartupPresets();
-    savePreset (startupPresetName);
+    // The new startup preset is in place before an old one goes: a save that fails, or a process
+    // killed meanwhile, still leaves a whole startup preset for the next start.
+    const auto folder = userPresetFolderFile();
+    const auto ownFile = folder != juce::File() ? folder.getChildFile (startupPresetName + ".xml") : juce::File();
+    juce::Array<const juce::XmlElement*> oldPresets;
+    bool replacesOwnFile = false;
+
+    for (const auto* preset : userPresets)
+    {
+        if (preset->getStringAttribute ("presetName") == startupPresetName)
+        {
+            oldPresets.add (preset);
+            replacesOwnFile = replacesOwnFile || userPresetFiles.fileOf (preset) == ownFile;
+        }
+    }
+
+    // Over "startup.xml" in one step when that is a startup preset; never over another preset.
+    const auto file = replacesOwnFile ? ownFile : PresetStore::findFreePresetFile (folder, startupPresetName);
+
+    if (! savePresetTo (startupPresetName, folder, file))
+        return;
+
+    const auto* saved = userPresets[requestedPresetIndex];
+
+    for (int i = userPresets.size(); --i >= 0;)
+    {
+        if (! oldPresets.contains (userPresets[i]))
+            continue;
+
+        // Its file now holds the new preset.
+        if (userPresetFiles.fileOf (userPresets[i]) == file)
+        {
+            userPresetFiles.forget (userPresets[i]);
+            userPresets.remove (i, true);
+        }
+        else
+        {
+            deleteUserPresetFile (i);
+        }
+    }
+
+    loadedPresetIndex = requestedPresetIndex = userPresets.indexOf (saved);
 }
 
 //==============================================================================

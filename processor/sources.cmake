@@ -18,4 +18,5 @@ set(ORVELON_PROCESSOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorPresets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorProgramSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorState.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorTimer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/TessaroAudioProcessorTimer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WholeFileWriter.cpp)

@@ -1,6 +1,7 @@
 #include "standalone/StandalonePluginHolder.h"
 
 #include "processor/TessaroAudioProcessor.h"
+#include "processor/WholeFileWriter.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -393,10 +394,15 @@ bool StandalonePluginHolder::saveStateToFile (const juce::File& file)
     juce::MemoryBlock data;
     processor->getStateInformation (data);
 
-    if (file.replaceWithData (data.getData(), data.getSize()))
+    // Whole or not at all: a save that fails keeps the file that was there.
+    const auto result = WholeFileWriter::save (file, data.getData(), data.getSize());
+
+    if (result.wasOk())
         return true;
 
-    showFileError (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the specified file!"));
+    showFileError (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the file") + " "
+                                                                + file.getFullPathName() + ": "
+                                                                + result.getErrorMessage() + ".");
     return false;
 }
 

@@ -72,8 +72,9 @@ public:
     /** Asks for a file (asynchronously) and loads the processor's state from it. */
     void loadStateFromChosenFile (const juce::String& fileSuffix);
 
-    /** Replaces the file's content with the processor's state; on failure tells the user and
-        returns false. */
+    /** Replaces the file's content with the processor's state, whole or not at all
+        (WholeFileWriter); on failure the file stays as it was, the user is told which file
+        failed and why, and the result is false. */
     bool saveStateToFile (const juce::File& file);
     /** Hands the file's state to the processor. A file that cannot be read, is larger than
         maximumStateFileSize or holds no state that the processor accepts from a host (see

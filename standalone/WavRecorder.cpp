@@ -1,27 +1,6 @@
 #include "standalone/WavRecorder.h"
 
-namespace
-{
-/** A file stream that tells its owner, when it is closed, whether every write and the final
-    flush to the disk succeeded. */
-class CheckedFileStream : public juce::FileOutputStream
-{
-public:
-    CheckedFileStream (const juce::File& target, bool& allWrittenFlag)
-        : juce::FileOutputStream (target, WavRecorder::streamBufferBytes), allWritten (allWrittenFlag)
-    {
-    }
-
-    ~CheckedFileStream() override
-    {
-        flush();
-        allWritten = getStatus().wasOk();
-    }
-
-private:
-    bool& allWritten;
-};
-} // namespace
+#include "processor/WholeFileWriter.h"
 
 WavRecorder::WavRecorder()
 {
@@ -47,11 +26,12 @@ bool WavRecorder::beginRecording (const juce::File& file)
     if (! (sampleRate > 0.0) || numChannels < 1)
         return false;
 
-    auto temporary = std::make_unique<juce::TemporaryFile> (file, juce::TemporaryFile::useHiddenFile);
-    auto stream = std::make_unique<CheckedFileStream> (temporary->getFile(), writtenOk);
+    auto save = std::make_unique<WholeFileWriter> (file);
 
-    if (! stream->openedOk())
+    if (! save->openedOk())
         return false;
+
+    auto stream = save->releaseStream();
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -61,10 +41,9 @@ bool WavRecorder::beginRecording (const juce::File& file)
         return false;
 
     stream.release(); // the writer owns it now
-    writtenOk = true;
     threadedWriter =
         std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), backgroundThread, fifoSamples);
-    temporaryFile = std::move (temporary);
+    fileSave = std::move (save);
 
     const juce::ScopedLock lock (writerLock);
     recordingChannels = numChannels;
@@ -90,16 +69,16 @@ bool WavRecorder::finishRecording (Keep keep)
     }
 
     // Outside the lock: the flush may take a while, and blocks arriving meanwhile are dropped
-    // instead of waiting for it.
+    // instead of waiting for it. Deleting the writer writes the header and deletes the stream.
     threadedWriter.reset();
 
-    if (temporaryFile == nullptr)
+    if (fileSave == nullptr)
         return true;
 
-    const bool kept = keep == Keep::yes && writtenOk && temporaryFile->overwriteTargetFileWithTemporary();
+    const bool kept = keep == Keep::yes && fileSave->commit().wasOk();
 
     // Deletes the temporary file unless it was moved into place.
-    temporaryFile.reset();
+    fileSave.reset();
     return kept || keep == Keep::no;
 }
 

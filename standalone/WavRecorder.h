@@ -5,12 +5,14 @@
 #include <atomic>
 #include <memory>
 
+class WholeFileWriter;
+
 /** Records audio blocks to a 24-bit WAV file; a background thread ("Audio Recorder Thread") does
     the disk writing, so the thread that delivers the blocks never waits for the disk.
 
-    A recording goes to a hidden temporary file beside the target and is moved over the target
-    only when it ends complete, so a file that exists already stays as it was when a recording
-    fails to start, fails while writing or is cancelled.
+    A recording is saved with WholeFileWriter: it replaces the target only when it ends complete
+    (every byte written), so a file that exists already stays as it was when a recording fails to
+    start, fails while writing (a full disk included) or is cancelled.
 
     beginRecording, endRecording and cancelRecording are called from one control thread;
     writeBlock from the audio thread. */
@@ -19,8 +21,6 @@ class WavRecorder
 public:
     /** Samples per channel that the recorder buffers between the audio and the disk thread. */
     static constexpr int fifoSamples = 32768;
-    /** Bytes the file stream collects before each write to the disk. */
-    static constexpr int streamBufferBytes = 32768;
 
     WavRecorder();
 
@@ -65,7 +65,7 @@ private:
 
     juce::TimeSliceThread backgroundThread { "Audio Recorder Thread" };
     std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> threadedWriter;
-    std::unique_ptr<juce::TemporaryFile> temporaryFile;
+    std::unique_ptr<WholeFileWriter> fileSave;
     double sampleRate = 0.0;
     int numChannels = 2;
 
@@ -73,10 +73,6 @@ private:
     juce::CriticalSection writerLock;
     std::atomic<juce::AudioFormatWriter::ThreadedWriter*> activeWriter { nullptr };
     int recordingChannels = 0;
-
-    // Cleared by the file stream when a write or the final flush failed; read once the writer
-    // (and with it the stream) is gone.
-    bool writtenOk = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavRecorder)
 };

@@ -1,8 +1,11 @@
 #include "processor/PresetStore.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
+#include "processor/WholeFileWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -397,6 +400,101 @@ TEST_F (PresetStoreFiles, TheStartupPresetIsAppliedToEveryNewInstance)
     EXPECT_EQ (processor->requestedPresetIndex, 1);
     EXPECT_EQ (processor->loadedPresetIndex, 1);
     EXPECT_EQ (processor->getPresetName (1), "startup");
+}
+
+TEST_F (PresetStoreFiles, AStartupPresetThatCannotBeWrittenLeavesTheOldOneForTheNextStart)
+{
+    WholeFileWriter::SystemCalls failingWrites;
+    failingWrites.write = [] (int, const void*, size_t) -> ssize_t
+    {
+        errno = EIO;
+        return -1;
+    };
+
+    // The old startup preset in "startup.xml" (replaced in one step), or in another file when
+    // that name belongs to another preset (deleted only once the new one is written).
+    for (const bool inItsOwnFile : { true, false })
+    {
+        SCOPED_TRACE (inItsOwnFile ? "startup.xml" : "startup copy.xml");
+        folder.deleteRecursively();
+
+        if (! inItsOwnFile)
+            writePresetFile (folder.getChildFile ("startup.xml"), "Other");
+
+        {
+            auto processor = makeProcessor();
+            processor->integratedTarget = -31.0;
+            processor->saveAsStartupPreset();
+            ASSERT_FALSE (processor->cantSavePreset);
+
+            processor->integratedTarget = -17.0;
+            {
+                const WholeFileWriter::ScopedSystemCalls faulty (failingWrites);
+                processor->saveAsStartupPreset();
+            }
+            EXPECT_TRUE (processor->cantSavePreset);
+        }
+
+        {
+            auto next = makeProcessor();
+            EXPECT_DOUBLE_EQ (next->integratedTarget, -31.0);
+
+            // A save that works replaces it: one startup preset, the new one.
+            next->integratedTarget = -17.0;
+            next->saveAsStartupPreset();
+            EXPECT_FALSE (next->cantSavePreset);
+        }
+
+        int startupPresets = 0;
+
+        for (const auto& scanned : PresetStore::scanPresetFolder (folder))
+            startupPresets += scanned.element->getStringAttribute ("presetName") == "startup" ? 1 : 0;
+
+        EXPECT_EQ (startupPresets, 1);
+        EXPECT_EQ (filesBelow (folder), inItsOwnFile ? "startup.xml" : "startup copy 2.xml | startup.xml");
+        EXPECT_DOUBLE_EQ (makeProcessor()->integratedTarget, -17.0);
+    }
+}
+
+TEST_F (PresetStoreFiles, APresetCutShortIsNeitherListedNorApplied)
+{
+    {
+        auto processor = makeProcessor();
+        processor->integratedTarget = -31.0;
+        processor->saveAsStartupPreset();
+        processor->savePreset ("Whole");
+    }
+
+    const auto startup = folder.getChildFile ("startup.xml");
+    const auto whole = startup.loadFileAsString();
+    ASSERT_GT (whole.length(), 6000);
+
+    // Just after the closing quote of the value that ends at or after `from`.
+    const auto afterAValue = [&whole] (int from)
+    {
+        for (int i = from; i + 1 < whole.length(); ++i)
+            if (whole[i] == '"' && juce::CharacterFunctions::isWhitespace (whole[i + 1]))
+                return i + 1;
+
+        return 0;
+    };
+
+    // Cut right after a whole attribute (what JUCE's parser takes for a whole document), or
+    // inside a value or the closing "/>".
+    for (const int length : { afterAValue (2000), afterAValue (3000), afterAValue (3500), afterAValue (6000), 3210,
+                              whole.trimEnd().length() - 1 })
+    {
+        ASSERT_GT (length, 0);
+        SCOPED_TRACE (length);
+        ASSERT_TRUE (startup.replaceWithText (whole.substring (0, length)));
+
+        auto processor = makeProcessor();
+        EXPECT_EQ (numberOfUserPresets (*processor), 1);
+        EXPECT_EQ (processor->getPresetName (0), "Whole");
+        EXPECT_EQ (processor->getPresetName (processor->getCurrentPresetIndex()),
+                   "AES AGOTTVS TD1006 streaming, PSR and loudness");
+        EXPECT_DOUBLE_EQ (processor->integratedTarget, -16.0);
+    }
 }
 
 TEST_F (PresetStoreFiles, WithoutAUserStartupPresetTheFactoryStartupPresetApplies)

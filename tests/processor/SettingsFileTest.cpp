@@ -2,9 +2,12 @@
 #include "processor/ProgramSettingsFile.h"
 #include "processor/ProcessorTestSupport.h"
 #include "processor/SyncGroupTable.h"
+#include "processor/WholeFileWriter.h"
+#include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
@@ -359,6 +362,93 @@ TEST (SettingsFile, ADamagedFileIsReplacedByTheNextChange)
     const auto values = readSettingsFile (settingsFileIn (home));
     EXPECT_EQ (values.at ("showTooltip"), "0");
     EXPECT_EQ (values.count ("timeOfLastUpdateCheck"), 1u);
+}
+
+TEST (SettingsFile, AnUnreadableFileIsKeptBesideTheNewOneAndTheDefaultsApply)
+{
+    // What the user had: some settings, as the program writes them.
+    std::map<juce::String, juce::String> userSettings { { "interfaceSizeInPercent", "150" }, { "lockViewTab", "1" } };
+
+    for (int i = 0; i < 40; ++i)
+        userSettings["remembered" + juce::String (i)] = "a value the user would miss " + juce::String (i);
+
+    juce::String written;
+    {
+        ScopedTemporaryHome home;
+        writeSettingsFile (settingsFileIn (home), userSettings);
+        written = settingsFileIn (home).loadFileAsString();
+    }
+
+    const juce::String nested = juce::String::repeatedString ("<VALUE name=\"n\">", 20);
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        { "cut short", written.substring (0, written.length() * 55 / 100).toStdString() },
+        { "cut short between two values", written.substring (0, written.indexOf ("<VALUE name=\"remembered3\"")).toStdString() },
+        // Would overflow the parser's stack: every plug-in instance and the program crashed.
+        { "deeply nested", "<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", 140000).toStdString() },
+        { "nested deeper than a settings file is", ("<PROPERTIES>" + nested).toStdString() },
+        { "with a DOCTYPE", HostileXml::entityExpansionDoctype ("PROPERTIES")
+                                + "<PROPERTIES><VALUE name=\"lockViewTab\" val=\"&e9;\"/></PROPERTIES>" },
+        { "too large", written.toStdString() + "<!--" + std::string (1100000, 'x') + "-->" },
+        { "empty", "" },
+        { "another document", "<OrvelonState presetName=\"x\"/>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        const auto file = settingsFileIn (home);
+        const auto copy = file.getSiblingFile ("Orvelon settings.xml.unreadable");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (copy.replaceWithText ("an older unreadable copy"));
+        // (replaceWithData deletes a file instead of leaving it empty.)
+        ASSERT_TRUE (c.content.empty() ? file.create().wasOk() : file.replaceWithData (c.content.data(), c.content.size()));
+
+        auto processor = makeStereo();
+        EXPECT_EQ (processor->interfaceSizeInPercent, 100.0f);
+        EXPECT_FALSE (processor->lockViewTab);
+
+        // Kept for the user, byte for byte, beside the new file.
+        EXPECT_EQ (copy.loadFileAsString().toStdString(), c.content);
+
+        processor->settingsFile.setValue ("showTooltip", false);
+        const auto values = readSettingsFile (file);
+        EXPECT_EQ (values.count ("timeOfLastUpdateCheck"), 1u);
+        EXPECT_EQ (values.at ("showTooltip"), "0");
+    }
+}
+
+TEST (SettingsFile, ASettingsFileThatCannotBeSavedKeepsTheChangeForTheNextSave)
+{
+    ScopedTemporaryHome home;
+    auto processor = makeStereo();
+    ASSERT_TRUE (processor->settingsFile.setValue ("lockViewTab", false));
+    const auto before = settingsFileIn (home).loadFileAsString();
+
+    WholeFileWriter::SystemCalls fullDisk;
+    fullDisk.write = [] (int, const void*, size_t) -> ssize_t
+    {
+        errno = ENOSPC;
+        return -1;
+    };
+
+    {
+        const WholeFileWriter::ScopedSystemCalls faulty (fullDisk);
+        EXPECT_FALSE (processor->settingsFile.setValue ("interfaceSizeInPercent", 150.0));
+    }
+
+    EXPECT_EQ (settingsFileIn (home).loadFileAsString(), before);
+    EXPECT_EQ (processor->settingsFile.getDoubleValue ("interfaceSizeInPercent", 100.0), 150.0);
+
+    // The next save, of another key, writes both.
+    EXPECT_TRUE (processor->settingsFile.setValue ("lockViewTab", true));
+    const auto values = readSettingsFile (settingsFileIn (home));
+    EXPECT_EQ (values.at ("interfaceSizeInPercent").getDoubleValue(), 150.0);
+    EXPECT_EQ (values.at ("lockViewTab"), "1");
 }
 
 TEST (SettingsFile, WithoutAHomeFolderNothingIsReadOrWritten)

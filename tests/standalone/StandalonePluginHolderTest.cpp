@@ -70,6 +70,21 @@ float maximumMagnitude (const std::vector<float>& samples)
 }
 } // namespace
 
+TEST_F (StandalonePluginHolderTest, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStarts)
+{
+    // Nested far beyond any settings file: JUCE's parser alone would overflow its stack on it.
+    const auto nested = "<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", 140000);
+    const auto file = ProgramSettingsFile::defaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (nested));
+
+    makeHolder();
+
+    ASSERT_NE (holder->processor, nullptr);
+    EXPECT_NE (holder->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (file.getSiblingFile ("Orvelon settings.xml.unreadable").loadFileAsString(), nested);
+}
+
 TEST_F (StandalonePluginHolderTest, FirstStartOpensTheDefaultDeviceStereoWithTheOutputMuted)
 {
     makeHolder();
@@ -383,7 +398,9 @@ TEST_F (StandalonePluginHolderTest, FilesThatHoldNoStateAreRefusedWithAMessage)
     // A file that cannot be written.
     fileErrors.clear();
     EXPECT_FALSE (holder->saveStateToFile (text.getChildFile ("inside a file")));
-    EXPECT_EQ (fileErrors, juce::StringArray ("Error whilst saving: Couldn't write to the specified file!"));
+    EXPECT_EQ (fileErrors,
+               juce::StringArray ("Error whilst saving: Couldn't write to the file "
+                                  + text.getChildFile ("inside a file").getFullPathName() + ": Not a directory."));
 }
 
 namespace

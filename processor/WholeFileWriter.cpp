@@ -1,0 +1,401 @@
+#include "processor/WholeFileWriter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+std::atomic<const WholeFileWriter::SystemCalls*> replacedCalls { nullptr };
+
+int openFile (const char* path, int flags, mode_t mode)
+{
+    const auto* calls = replacedCalls.load();
+    return calls != nullptr && calls->open ? calls->open (path, flags, mode) : ::open (path, flags, mode);
+}
+
+ssize_t writeFile (int fd, const void* data, size_t numBytes)
+{
+    const auto* calls = replacedCalls.load();
+    return calls != nullptr && calls->write ? calls->write (fd, data, numBytes) : ::write (fd, data, numBytes);
+}
+
+int syncFile (int fd)
+{
+    const auto* calls = replacedCalls.load();
+    return calls != nullptr && calls->fsync ? calls->fsync (fd) : ::fsync (fd);
+}
+
+int renameFile (const char* from, const char* to)
+{
+    const auto* calls = replacedCalls.load();
+    return calls != nullptr && calls->rename ? calls->rename (from, to) : ::rename (from, to);
+}
+
+juce::String systemError (int error)
+{
+    return juce::String (std::strerror (error));
+}
+
+// Keeps the temporary file's name within the 255 bytes a name may have, whatever the target's.
+constexpr int maximumTargetNameBytesInTemporaryName = 100;
+
+juce::String shortenedName (const juce::String& name)
+{
+    juce::String result;
+    int bytes = 0;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        bytes += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (*p));
+
+        if (bytes > maximumTargetNameBytesInTemporaryName)
+            break;
+
+        result += juce::String::charToString (*p);
+    }
+
+    return result;
+}
+
+constexpr size_t streamBufferBytes = 32768;
+} // namespace
+
+struct WholeFileWriter::Shared
+{
+    int fd = -1;
+    /** Set once the temporary file was created by this save (and only then deleted by it). */
+    bool created = false;
+    juce::File temporary;
+    juce::Result status = juce::Result::ok();
+    bool streamAlive = false;
+
+    /** Keeps the first failure: the one that says why. */
+    void fail (const juce::String& reason)
+    {
+        if (status.wasOk())
+            status = juce::Result::fail (reason);
+    }
+
+    bool writeAll (const char* data, size_t numBytes)
+    {
+        if (fd < 0)
+        {
+            fail ("the file is closed");
+            return false;
+        }
+
+        // The system may write only part of the data (a full disk, a size limit); the rest is
+        // tried again, which then reports the reason.
+        while (numBytes > 0)
+        {
+            const auto written = writeFile (fd, data, numBytes);
+
+            if (written < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                fail (systemError (errno));
+                return false;
+            }
+
+            if (written == 0)
+            {
+                fail ("the disk took no more data");
+                return false;
+            }
+
+            data += written;
+            numBytes -= static_cast<size_t> (written);
+        }
+
+        return true;
+    }
+};
+
+namespace
+{
+class TemporaryFileStream final : public juce::OutputStream
+{
+public:
+    explicit TemporaryFileStream (std::shared_ptr<WholeFileWriter::Shared> sharedState)
+        : shared (std::move (sharedState)), buffer (streamBufferBytes)
+    {
+        shared->streamAlive = true;
+    }
+
+    ~TemporaryFileStream() override
+    {
+        flushBuffer();
+        shared->streamAlive = false;
+    }
+
+    void flush() override { flushBuffer(); }
+
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (newPosition == position)
+            return true;
+
+        if (! flushBuffer())
+            return false;
+
+        if (::lseek (shared->fd, static_cast<off_t> (newPosition), SEEK_SET) < 0)
+        {
+            shared->fail (systemError (errno));
+            return false;
+        }
+
+        position = newPosition;
+        return true;
+    }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (! shared->status.wasOk())
+            return false;
+
+        if (used + numBytes > buffer.getSize())
+        {
+            if (! flushBuffer())
+                return false;
+
+            if (numBytes >= buffer.getSize())
+            {
+                if (! shared->writeAll (static_cast<const char*> (data), numBytes))
+                    return false;
+
+                position += static_cast<juce::int64> (numBytes);
+                return true;
+            }
+        }
+
+        std::memcpy (static_cast<char*> (buffer.getData()) + used, data, numBytes);
+        used += numBytes;
+        position += static_cast<juce::int64> (numBytes);
+        return true;
+    }
+
+private:
+    bool flushBuffer()
+    {
+        const bool ok =
+            used == 0 ? shared->status.wasOk()
+                      : shared->status.wasOk() && shared->writeAll (static_cast<const char*> (buffer.getData()), used);
+        used = 0;
+        return ok;
+    }
+
+    std::shared_ptr<WholeFileWriter::Shared> shared;
+    juce::MemoryBlock buffer;
+    size_t used = 0;
+    juce::int64 position = 0;
+};
+} // namespace
+
+WholeFileWriter::WholeFileWriter (const juce::File& targetFile)
+    : shared (std::make_shared<Shared>()), target (targetFile)
+{
+    if (target == juce::File())
+    {
+        shared->fail ("no file was given");
+        return;
+    }
+
+    const auto folder = target.getParentDirectory();
+    removeStaleTemporaryFiles (folder);
+
+    int error = 0;
+
+    for (int attempt = 0; attempt < 8 && shared->fd < 0; ++attempt)
+    {
+        const auto name = "." + shortenedName (target.getFileName()) + "."
+                          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + temporarySuffix;
+        shared->temporary = folder.getChildFile (name);
+        shared->fd =
+            openFile (shared->temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        error = errno;
+
+        if (shared->fd < 0 && error != EEXIST)
+            break;
+    }
+
+    if (shared->fd < 0)
+    {
+        shared->fail (systemError (error));
+        return;
+    }
+
+    shared->created = true;
+
+    // A replaced file keeps its permissions.
+    struct stat info;
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+        ::fchmod (shared->fd, info.st_mode & 07777);
+
+    stream = std::make_unique<TemporaryFileStream> (shared);
+}
+
+WholeFileWriter::~WholeFileWriter()
+{
+    discard();
+}
+
+bool WholeFileWriter::openedOk() const noexcept
+{
+    return shared->created;
+}
+
+juce::Result WholeFileWriter::getStatus() const
+{
+    return shared->status;
+}
+
+juce::OutputStream& WholeFileWriter::getStream()
+{
+    // A stream handed over is written through its new owner; this one only fails.
+    if (stream == nullptr)
+    {
+        jassertfalse;
+        shared->fail ("the stream was handed over");
+
+        if (nowhere == nullptr)
+            nowhere = std::make_unique<juce::MemoryOutputStream>();
+
+        return *nowhere;
+    }
+
+    return *stream;
+}
+
+std::unique_ptr<juce::OutputStream> WholeFileWriter::releaseStream()
+{
+    return std::move (stream);
+}
+
+juce::Result WholeFileWriter::commit()
+{
+    if (committed.has_value())
+        return *committed;
+
+    // Writes its buffer.
+    stream.reset();
+
+    if (shared->streamAlive)
+    {
+        jassertfalse; // the stream handed over must be deleted first
+        shared->fail ("the file is still being written");
+    }
+
+    if (shared->status.wasOk() && syncFile (shared->fd) != 0)
+        shared->fail (systemError (errno));
+
+    if (shared->fd >= 0)
+    {
+        if (::close (shared->fd) != 0)
+            shared->fail (systemError (errno));
+
+        shared->fd = -1;
+    }
+
+    if (shared->status.wasOk()
+        && renameFile (shared->temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        shared->fail (systemError (errno));
+
+    if (shared->status.failed())
+    {
+        if (shared->created)
+            ::unlink (shared->temporary.getFullPathName().toRawUTF8());
+    }
+    else
+    {
+        // The rename itself reaches the disk with the folder; a failure here no longer changes
+        // which file the target is.
+        const int folderFd =
+            ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (folderFd >= 0)
+        {
+            ::fsync (folderFd);
+            ::close (folderFd);
+        }
+    }
+
+    committed = shared->status;
+    return *committed;
+}
+
+void WholeFileWriter::discard()
+{
+    if (committed.has_value())
+        return;
+
+    shared->fail ("the save was cancelled");
+    commit();
+}
+
+juce::Result WholeFileWriter::save (const juce::File& target, const void* data, size_t numBytes)
+{
+    WholeFileWriter writer (target);
+
+    if (writer.openedOk())
+        writer.getStream().write (data, numBytes);
+
+    return writer.commit();
+}
+
+juce::Result WholeFileWriter::save (const juce::File& target, const juce::XmlElement& element,
+                                    const juce::XmlElement::TextFormat& format)
+{
+    WholeFileWriter writer (target);
+
+    if (writer.openedOk())
+        element.writeTo (writer.getStream(), format);
+
+    return writer.commit();
+}
+
+bool WholeFileWriter::isTemporaryFileName (const juce::String& fileName)
+{
+    return fileName.startsWithChar ('.') && fileName.endsWith (temporarySuffix);
+}
+
+void WholeFileWriter::removeStaleTemporaryFiles (const juce::File& folder, int maxAgeSeconds)
+{
+    if (! folder.isDirectory())
+        return;
+
+    const auto now = std::time (nullptr);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + temporarySuffix,
+                                                            juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+        struct stat info;
+
+        if (! isTemporaryFileName (file.getFileName()) || ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0
+            || ! S_ISREG (info.st_mode) || now - info.st_mtime <= maxAgeSeconds)
+            continue;
+
+        ::unlink (file.getFullPathName().toRawUTF8());
+    }
+}
+
+WholeFileWriter::ScopedSystemCalls::ScopedSystemCalls (SystemCalls callsToUse)
+    : calls (std::move (callsToUse)), previous (replacedCalls.exchange (&calls))
+{
+}
+
+WholeFileWriter::ScopedSystemCalls::~ScopedSystemCalls()
+{
+    replacedCalls.store (previous);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <sys/types.h>
+
+/** The one way this program saves a file: presets, the settings file, state files, reports and
+    recordings all go through it, so a file is replaced whole or not at all.
+
+    The content goes to a temporary file beside the target: hidden, named after the target, with
+    temporarySuffix at the end, so that no folder scan takes it for a preset or a state. Every
+    byte is counted: a write that stops short, a failed write, seek, sync or close is a failure.
+    Only a temporary file that was written and synced completely is renamed over the target (one
+    step: readers see the old file or the new one). On any failure the temporary file is deleted,
+    the target is left as it was, and the result says why.
+
+    JUCE's File::replaceWithData, XmlElement::writeTo (File) and a FileOutputStream whose status is
+    checked are no substitute: they take a write that the disk cut short for a success.
+
+    Each writer is used by one thread at a time.
+*/
+class WholeFileWriter
+{
+public:
+    /** Ends every temporary file name. */
+    static constexpr const char* temporarySuffix = ".orvelon-partial";
+
+    /** Temporary files of ours older than this are left over from a save that was killed; a save
+        into their folder deletes them. Younger ones may belong to a save running right now. */
+    static constexpr int staleTemporaryFileSeconds = 5 * 60;
+
+    /** Creates the temporary file beside the target (removing stale ones of ours in that folder
+        first). openedOk tells whether that worked. */
+    explicit WholeFileWriter (const juce::File& target);
+
+    /** Discards the temporary file unless commit succeeded. */
+    ~WholeFileWriter();
+
+    /** False when the temporary file could not be created (getStatus says why). */
+    bool openedOk() const noexcept;
+
+    /** The first failure so far, or ok. */
+    juce::Result getStatus() const;
+
+    /** The stream into the temporary file. It buffers, can seek, and turns every failed or short
+        write into a lasting failure (write returns false from then on). */
+    juce::OutputStream& getStream();
+
+    /** Hands the stream over to an owner that deletes it (an audio format writer). It must be
+        deleted before commit; it writes its buffer when deleted. Null when already handed over. */
+    std::unique_ptr<juce::OutputStream> releaseStream();
+
+    /** Writes what is buffered, syncs and closes the temporary file and renames it over the
+        target. On failure (also any earlier one) the temporary file is deleted and the target
+        is untouched. Only the first call does anything; later ones return the first result. */
+    juce::Result commit();
+
+    /** Deletes the temporary file; the target stays as it was. */
+    void discard();
+
+    /** Saves the bytes as the target's whole content. */
+    static juce::Result save (const juce::File& target, const void* data, size_t numBytes);
+
+    /** Saves the element as an XML document in the given format. */
+    static juce::Result save (const juce::File& target, const juce::XmlElement& element,
+                              const juce::XmlElement::TextFormat& format);
+
+    /** True for the name of one of our temporary files. */
+    static bool isTemporaryFileName (const juce::String& fileName);
+
+    /** Deletes our temporary files directly inside `folder` that were last changed more than
+        maxAgeSeconds ago. Nothing else is touched. */
+    static void removeStaleTemporaryFiles (const juce::File& folder, int maxAgeSeconds = staleTemporaryFileSeconds);
+
+    /** The system calls a save makes. A test puts its own in place to simulate a read-only
+        folder, a full disk, a write error or a failed rename; an empty function is the real call.
+        They return what the system calls return and set errno the same way. */
+    struct SystemCalls
+    {
+        std::function<int (const char* path, int flags, mode_t mode)> open;
+        std::function<ssize_t (int fd, const void* data, size_t numBytes)> write;
+        std::function<int (int fd)> fsync;
+        std::function<int (const char* from, const char* to)> rename;
+    };
+
+    /** Puts `calls` in place for every save of the process while it lives; for tests, made while
+        no save runs. */
+    class ScopedSystemCalls
+    {
+    public:
+        explicit ScopedSystemCalls (SystemCalls calls);
+        ~ScopedSystemCalls();
+
+    private:
+        SystemCalls calls;
+        const SystemCalls* previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedSystemCalls)
+    };
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared;
+    std::unique_ptr<juce::OutputStream> stream;
+    std::unique_ptr<juce::OutputStream> nowhere;
+    juce::File target;
+    std::optional<juce::Result> committed;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WholeFileWriter)
+};
