@@ -129,7 +129,8 @@ void AdjustmentComponent::resized()
 
     // A section too low for all of it leaves out what has no room: the rows from the top stay
     // while they end within it, the row at the bottom while it stands below them, and the fader
-    // while it is at least a row high.
+    // while its cap fits whole above its value box with at least a row of travel (a cap cut off
+    // by its own bounds looks broken and has nowhere to move).
     int upperBottom = 0;
     bool allUpperRowsShown = true;
 
@@ -149,7 +150,9 @@ void AdjustmentComponent::resized()
     for (auto* button : { &undoButton, &redoButton })
         button->setVisible (undoButton.getY() >= upperBottom);
 
-    gainSlider.setVisible (allUpperRowsShown && undoButton.isVisible() && gainSlider.getHeight() >= rowHeight);
+    const int faderRoom =
+        gainSlider.getTextBoxHeight() + 2 * fineAdjustmentLookAndFeel.getSliderThumbRadius (gainSlider) + rowHeight;
+    gainSlider.setVisible (allUpperRowsShown && undoButton.isVisible() && gainSlider.getHeight() >= faderRoom);
 }
 
 void AdjustmentComponent::buttonClicked (juce::Button* button)

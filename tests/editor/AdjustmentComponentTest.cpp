@@ -75,15 +75,16 @@ TEST (AdjustmentComponent, ALowSectionLeavesOutWhatHasNoRoomTheFaderFirst)
         bool sync;
         bool adjustTo, type, target, power, fader, undoRedo, syncBox;
     } cases[] = {
-        { 189, false, true, true, true, true, true, true, false },  // the fader 25 px high
-        { 188, false, true, true, true, true, false, true, false }, // 24 px: left out
+        { 245, false, true, true, true, true, true, true, false },  // the fader 81 px high: box, cap, a row of travel
+        { 244, false, true, true, true, true, false, true, false }, // 80 px: left out
+        { 189, false, true, true, true, true, false, true, false }, // 25 px: a cap cut in half, left out
         { 157, false, true, true, true, true, false, true, false }, // undo and redo just below power
         { 156, false, true, true, true, true, false, false, false },
         { 129, false, true, true, true, false, false, true, false }, // power ends at 130; undo below the target
         { 89, false, true, true, false, false, false, true, false },
         { 29, false, false, false, false, false, false, true, false },
-        { 219, true, true, true, true, true, true, true, true },
-        { 218, true, true, true, true, true, false, true, true },
+        { 275, true, true, true, true, true, true, true, true },
+        { 274, true, true, true, true, true, false, true, true },
         { 186, true, true, true, true, true, false, false, true },
         { 159, true, true, true, true, true, false, false, false },
     };
