@@ -191,20 +191,32 @@ protected:
         }
     }
 
-    /** Opens the editor on the processor's settings and checks it; the time window is moved
-        through one line spacing so that a caption passes the graph's right edge. */
-    void checkEditor (float percent, Table table)
+    /** The interface size and the table as the processor's settings. */
+    void setView (float percent, Table table)
     {
         processor->interfaceSizeInPercent = percent;
         processor->showListViewer = table != Table::closed;
         processor->listViewerHeight = table == Table::full ? processor->editorHeight : 200;
+    }
+
+    /** Stops the content's own refresh and waits until the table stands still. */
+    static bool settled (GuiContainer& c)
+    {
+        c.stopTimer();
+        return MessageLoop::flush()
+               && MessageLoop::pumpUntil (
+                   [&c] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&c.getListViewer()); });
+    }
+
+    /** Opens the editor on the processor's settings and checks it; the time window is moved
+        through one line spacing so that a caption passes the graph's right edge. */
+    void checkEditor (float percent, Table table)
+    {
+        setView (percent, table);
 
         TessaroAudioProcessorEditor editor (*processor);
         auto& c = editor.getContent();
-        c.stopTimer();
-        ASSERT_TRUE (MessageLoop::flush());
-        ASSERT_TRUE (MessageLoop::pumpUntil (
-            [&c] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&c.getListViewer()); }));
+        ASSERT_TRUE (settled (c));
         c.updateLayout();
 
         const auto captions = captionsOf (c);
@@ -317,16 +329,11 @@ TEST_F (EditorCaptionLayout, NothingIsDrawnOverAnythingAtAnySizeTheCornerAllows)
             {
                 processor->editorWidth = presetWidth;
                 processor->editorHeight = presetHeight;
-                processor->interfaceSizeInPercent = percent;
-                processor->showListViewer = table != Table::closed;
-                processor->listViewerHeight = 200;
+                setView (percent, table);
 
                 TessaroAudioProcessorEditor editor (*processor);
                 auto& c = editor.getContent();
-                c.stopTimer();
-                ASSERT_TRUE (MessageLoop::flush());
-                ASSERT_TRUE (MessageLoop::pumpUntil (
-                    [&c] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&c.getListViewer()); }));
+                ASSERT_TRUE (settled (c));
 
                 for (const int height : heights)
                 {
