@@ -214,11 +214,14 @@ WholeFileWriter::WholeFileWriter (const juce::File& targetFile)
     removeStaleTemporaryFiles (folder);
 
     int error = 0;
+    // A generator of its own: saves run on several threads (a report beside a settings save),
+    // and JUCE's shared one is not safe to use from two at once.
+    juce::Random random;
 
     for (int attempt = 0; attempt < 8 && shared->fd < 0; ++attempt)
     {
         const auto name = "." + shortenedName (target.getFileName()) + "."
-                          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + temporarySuffix;
+                          + juce::String::toHexString (random.nextInt()) + temporarySuffix;
         shared->temporary = folder.getChildFile (name);
         shared->fd =
             openFile (shared->temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
