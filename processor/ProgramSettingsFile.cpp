@@ -3,7 +3,16 @@
 #include "processor/StateXmlText.h"
 #include "processor/WholeFileWriter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ProgramSettingsFile::ProgramSettingsFile() : ProgramSettingsFile (defaultFile())
 {
@@ -11,20 +20,97 @@ ProgramSettingsFile::ProgramSettingsFile() : ProgramSettingsFile (defaultFile())
 
 namespace
 {
-// How long a save waits for another process to finish its own; a process that holds the lock
-// longer has hung, and the change stays pending for the next save.
-constexpr int processLockTimeoutMs = 2000;
+// How long a save waits for another one (of this or another process) to finish; one that holds
+// the lock longer has hung, and the change stays pending for the next save.
+constexpr int lockTimeoutMs = 2000;
 
-/** Holds an inter-process lock that was entered, until it goes out of scope. */
-struct EnteredProcessLock
+/** An exclusive flock on the settings file's lock file, held while it lives. Held only when the
+    lock file opened and the lock was granted: a lock whose file cannot be opened guards nothing.
+    flock, not fcntl: its lock belongs to this open file description, so two instances in one
+    process exclude each other too, and closing another descriptor of the file does not drop it. */
+class SettingsFileLock
 {
-    explicit EnteredProcessLock (juce::InterProcessLock& lockToHold) : lock (lockToHold) {}
-    ~EnteredProcessLock() { lock.exit(); }
+public:
+    explicit SettingsFileLock (const juce::File& settingsFile)
+    {
+        const auto path = ProgramSettingsFile::lockFileFor (settingsFile).getFullPathName();
+        fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
 
-    juce::InterProcessLock& lock;
+        if (fd < 0)
+            return;
 
-    JUCE_DECLARE_NON_COPYABLE (EnteredProcessLock)
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (lockTimeoutMs);
+
+        for (;;)
+        {
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                held = true;
+                return;
+            }
+
+            if (errno == EINTR)
+                continue;
+
+            if (errno != EWOULDBLOCK || juce::Time::getMillisecondCounter() >= deadline)
+                return;
+
+            juce::Thread::sleep (2);
+        }
+    }
+
+    ~SettingsFileLock()
+    {
+        // Closing the only descriptor of this description releases the lock.
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool isHeld() const noexcept { return held; }
+
+private:
+    int fd = -1;
+    bool held = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };
+
+/** Renames `from` to `to` unless something is at `to` already (EEXIST then). */
+int renameWithoutReplacing (const char* from, const char* to)
+{
+    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+
+    // A file system without RENAME_NOREPLACE: only our saves, which hold the lock as we do, make
+    // these names, so looking first is enough.
+    struct stat info;
+
+    if (::lstat (to, &info) == 0)
+    {
+        errno = EEXIST;
+        return -1;
+    }
+
+    if (errno != ENOENT)
+        return -1;
+
+    return ::rename (from, to);
+}
+
+void applyChanges (juce::StringPairArray& values,
+                   const std::map<juce::String, std::optional<juce::String>>& changes)
+{
+    for (const auto& [key, value] : changes)
+    {
+        if (value.has_value())
+            values.set (key, *value);
+        else
+            values.remove (juce::StringRef (key));
+    }
+}
 } // namespace
 
 ProgramSettingsFile::ProgramSettingsFile (const juce::File& settingsFile) : file (settingsFile)
@@ -32,28 +118,38 @@ ProgramSettingsFile::ProgramSettingsFile (const juce::File& settingsFile) : file
     if (file == juce::File())
         return;
 
-    // One lock per settings file (the name holds the file's hash), shared by every process that
-    // uses that file.
-    processLock = std::make_unique<juce::InterProcessLock> (
-        "Orvelon settings " + juce::String::toHexString (file.getFullPathName().hashCode64()));
+    // A file is only ever replaced whole, so a read without the lock sees one complete version.
+    // One that could not be read now leaves the defaults: it is neither moved nor written over.
+    if (readFile (file, values.getAllProperties()) != Content::unreadable)
+        return;
 
-    // The first read takes the lock too when it can; a file is only ever replaced whole, so a read
-    // without it still sees one complete version.
-    const bool locked = processLock->enter (processLockTimeoutMs);
-    const auto content = readFile (file, values.getAllProperties());
+    // Another process may have moved it aside and written a new one since: read again under the
+    // lock, and move only what is still unreadable then. Without the lock the next save moves it.
+    const SettingsFileLock lock (file);
 
-    // Without the lock another process may be replacing it right now; the next save moves it.
-    if (content == Content::unreadable && locked)
+    if (! lock.isHeld())
+        return;
+
+    juce::StringPairArray now (false);
+    const auto content = readFile (file, now);
+
+    if (content == Content::read)
+        values.getAllProperties() = now;
+    else if (content == Content::unreadable)
         moveAside();
-
-    if (locked)
-        processLock->exit();
 }
 
 ProgramSettingsFile::~ProgramSettingsFile()
 {
     if (isAvailable() && ! pendingChanges.empty())
         savePendingChanges();
+}
+
+juce::File ProgramSettingsFile::lockFileFor (const juce::File& settingsFile)
+{
+    // Hidden, beside the file: it goes with the folder, and nothing is left in the system's
+    // temporary folder for every settings file a process ever used.
+    return settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock");
 }
 
 juce::PropertiesFile::Options ProgramSettingsFile::options()
@@ -141,48 +237,50 @@ bool ProgramSettingsFile::applyAndSave (const juce::String& key, std::optional<j
     if (! isAvailable() || key.isEmpty())
         return false;
 
+    // In force at once, whether or not the save below gets through.
     pendingChanges[key] = std::move (value);
+    applyChanges (values.getAllProperties(), pendingChanges);
     return savePendingChanges();
 }
 
 bool ProgramSettingsFile::savePendingChanges()
 {
-    // Another process (a second host, the standalone program) may be between its own read and
-    // write: the inter-process lock keeps the two read-merge-writes apart, so neither loses a key.
-    if (! processLock->enter (processLockTimeoutMs))
+    // The lock file lies in the folder, which a first save makes.
+    if (file.getParentDirectory().createDirectory().failed())
         return false;
 
-    const EnteredProcessLock held (*processLock);
+    // Another save (another instance, a second host, the standalone program) may be between its
+    // own read and write: the lock keeps the two read-merge-writes apart, so neither loses a key.
+    const SettingsFileLock lock (file);
+
+    if (! lock.isHeld())
+        return false;
 
     // Start from what the file holds now, so that keys other instances saved since this copy was
-    // read are kept. A file that is gone starts afresh; one that cannot be read keeps this copy as
-    // the base, and is kept itself beside the new one (never overwritten).
-    juce::StringPairArray onDisk (false);
-    auto& all = values.getAllProperties();
+    // read are kept. A file that is gone starts afresh; one whose content is unreadable keeps this
+    // copy as the base, and is kept itself beside the new one. One that could not be read now is
+    // not written over: its content is not known.
+    juce::StringPairArray base (false);
 
-    switch (readFile (file, onDisk))
+    switch (readFile (file, base))
     {
         case Content::read:
-            all = onDisk;
-            break;
         case Content::absent:
-            all.clear();
             break;
+        case Content::readFailed:
+            return false;
         case Content::unreadable:
             if (! moveAside())
                 return false;
+
+            base = values.getAllProperties();
             break;
     }
 
-    for (const auto& [key, value] : pendingChanges)
-    {
-        if (value.has_value())
-            all.set (key, *value);
-        else
-            all.remove (juce::StringRef (key));
-    }
+    applyChanges (base, pendingChanges);
+    values.getAllProperties() = base;
 
-    if (writeFile (file, all).failed())
+    if (writeFile (file, base).failed())
         return false;
 
     pendingChanges.clear();
@@ -191,31 +289,75 @@ bool ProgramSettingsFile::savePendingChanges()
 
 bool ProgramSettingsFile::moveAside() const
 {
-    // One step, replacing an older copy; the unreadable file is never deleted.
-    const auto copy = file.getSiblingFile (file.getFileName() + unreadableSuffix);
-    return std::rename (file.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0;
+    // A name of its own for every copy: an older one may hold the settings the user wants back.
+    // The unreadable file is never deleted.
+    const auto from = file.getFullPathName();
+    const auto firstCopy = file.getFileName() + unreadableSuffix;
+
+    for (int number = 1; number <= maximumUnreadableCopies; ++number)
+    {
+        const auto copy = file.getSiblingFile (number == 1 ? firstCopy : firstCopy + "-" + juce::String (number));
+
+        if (renameWithoutReplacing (from.toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0)
+            return true;
+
+        if (errno != EEXIST)
+            return false;
+    }
+
+    return false;
 }
 
 ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& settingsFile,
                                                             juce::StringPairArray& result)
 {
-    if (! settingsFile.exists() && ! settingsFile.isSymbolicLink())
-        return Content::absent;
+    const auto path = settingsFile.getFullPathName();
+    const int fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CLOEXEC, 0);
 
-    juce::FileInputStream stream (settingsFile);
+    if (fd < 0)
+    {
+        // Absent only when nothing is there: a link to a file that is gone (on a disk not mounted
+        // now) is no file to write over.
+        const int error = errno;
+        struct stat info;
 
-    if (! stream.openedOk() || stream.getTotalLength() > maximumFileBytes)
-        return Content::unreadable;
+        if (error == ENOENT && ::lstat (path.toRawUTF8(), &info) != 0 && errno == ENOENT)
+            return Content::absent;
 
-    juce::MemoryBlock data;
+        return Content::readFailed;
+    }
 
-    // The length may have changed since it was asked for; read at most one byte more than allowed.
-    if (stream.readIntoMemoryBlock (data, maximumFileBytes + 1) > static_cast<size_t> (maximumFileBytes)
-        || stream.getStatus().failed())
+    // At most one byte more than allowed: that much tells the file is too large.
+    constexpr auto limit = static_cast<size_t> (maximumFileBytes) + 1;
+    std::string data;
+    bool failed = false;
+
+    while (data.size() < limit)
+    {
+        const auto had = data.size();
+        data.resize (std::min (limit, had + 65536));
+        const auto numRead = WholeFileWriter::readFile (fd, data.data() + had, data.size() - had);
+        data.resize (had + static_cast<size_t> (std::max<ssize_t> (numRead, 0)));
+
+        if (numRead < 0 && errno == EINTR)
+            continue;
+
+        failed = numRead < 0;
+
+        if (numRead <= 0)
+            break;
+    }
+
+    ::close (fd);
+
+    if (failed)
+        return Content::readFailed;
+
+    if (data.size() > static_cast<size_t> (maximumFileBytes))
         return Content::unreadable;
 
     // Checked as the parser will see it (after any conversion from UTF-16), before it sees it.
-    const auto text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+    const auto text = juce::String::createStringFromData (data.data(), static_cast<int> (data.size()));
     const char* utf8 = text.toRawUTF8();
     const auto numBytes = std::strlen (utf8);
 

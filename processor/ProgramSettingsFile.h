@@ -16,16 +16,24 @@
 
     The file is read and written here, not by juce::PropertiesFile: before JUCE's parser sees it,
     it must pass the bounds below (size, element count and depth, no DOCTYPE), and it is
-    written whole or not at all (WholeFileWriter). A file that exists but does not read whole is
-    moved aside to its name + unreadableSuffix (replacing an older such copy) before anything
-    writes a new one, so the user can recover it; the values are then the defaults.
+    written whole or not at all (WholeFileWriter).
+
+    Only its content makes a file unreadable: opened and read whole, its bytes fail the bounds, the
+    parse or the root check. Such a file is moved aside, before anything writes a new one, to a
+    name of its own beside it (name + unreadableSuffix, then "-2", "-3", ...: no copy is ever
+    replaced), so the user can recover every damaged version; the values are then the defaults.
+    An open or read that fails (too many open files, an I/O or permission error) says nothing
+    about the file: it is left exactly as it is. At construction the instance then has the
+    defaults; a save keeps its change pending and fails, and a later save tries again.
 
     Each instance holds its own copy of the file's values, read at construction. A change is saved
     at once, and only the change: the file is read again just before the save and the keys this
     instance changed are written onto what it holds then. So two instances that each change a
     different key both keep their change, whichever saves last, also in different processes: the
-    read, merge and write of a save hold an inter-process lock (juce::InterProcessLock, one per
-    settings file). The copy is refreshed with the file's content at each save.
+    read, merge and write of a save, and the move of an unreadable file, hold a lock on the hidden
+    file lockFileName beside the settings file (flock on a descriptor opened for that save). A
+    lock that cannot be had (its file cannot be opened, another save holds it for more than 2 s)
+    means no save and no move. The copy is refreshed with the file's content at each save.
 
     [message thread only]
 */
@@ -44,6 +52,13 @@ public:
     /** Appended to the file's name for the copy of an unreadable file. */
     static constexpr const char* unreadableSuffix = ".unreadable";
 
+    /** Copies of unreadable files beyond this many are not made: the file then stays where it is,
+        and no save replaces it. */
+    static constexpr int maximumUnreadableCopies = 10000;
+
+    /** The lock file beside the settings file that every save holds; it stays, empty. */
+    static juce::File lockFileFor (const juce::File& settingsFile);
+
     /** Bounds of a settings file: larger, more elements or deeper nesting is no settings file of
         ours (which holds one element per key, at most three levels deep). */
     static constexpr int maximumFileBytes = 1 << 20;
@@ -58,7 +73,7 @@ public:
         home folder. */
     static juce::File defaultFile();
 
-    bool isAvailable() const noexcept { return processLock != nullptr; }
+    bool isAvailable() const noexcept { return file != juce::File(); }
 
     /** The settings file; an empty File when unavailable. */
     juce::File getFile() const;
@@ -82,9 +97,10 @@ public:
     std::unique_ptr<juce::XmlElement> getXmlValue (const juce::String& key) const;
 
     /** Stores the value (bool, double or string as the var holds it) and saves at once. Returns
-        true when the file was written; when it could not be (a failed write, an unreadable file
-        that could not be moved aside, another process holding the file for more than 2 s), the
-        change stays in this copy and is saved with the next one. */
+        true when the file was written; when it could not be (a failed write, a file that could
+        not be read now, an unreadable file that could not be moved aside, a lock that could not
+        be had), the change stays in force in this copy and is saved with the next save, or by
+        the destructor. */
     bool setValue (const juce::String& key, const juce::var& value);
 
     /** Removes the key and saves at once. Returns true when the file was written. */
@@ -92,15 +108,20 @@ public:
 
     enum class Content
     {
+        /** Nothing is there (not even a dangling link). */
         absent,
         read,
-        unreadable
+        /** Read whole, its content is no settings file of ours: kept aside, then replaced. */
+        unreadable,
+        /** The open or a read failed: says nothing about the file, which must be left alone. */
+        readFailed
     };
 
     /** Reads the file into `values` (JUCE's PropertiesFile XML layout: <PROPERTIES> with one
         <VALUE name="..."> per key, the value in "val" or as the one element inside). Unreadable:
-        the file exists but cannot be read, exceeds a bound, holds a DOCTYPE, is cut short or is
-        no such document; `values` is then untouched. */
+        the file was read whole but exceeds a bound, holds a DOCTYPE, is cut short or is no such
+        document. Opens and reads through WholeFileWriter::openFile and readFile. `values` is
+        untouched unless the result is read. */
     static Content readFile (const juce::File& file, juce::StringPairArray& values);
 
     /** Writes the values in that layout (a value that is an XML element as the element), whole
@@ -110,10 +131,9 @@ public:
 private:
     bool applyAndSave (const juce::String& key, std::optional<juce::String> value);
     bool savePendingChanges();
+    /** Moves the file to the first copy name that is free; only with the lock held. */
     bool moveAside() const;
 
-    // Declared first, so it outlives the file it guards.
-    std::unique_ptr<juce::InterProcessLock> processLock;
     juce::File file;
     juce::PropertySet values { false };
 

@@ -13,12 +13,6 @@ namespace
 {
 std::atomic<const WholeFileWriter::SystemCalls*> replacedCalls { nullptr };
 
-int openFile (const char* path, int flags, mode_t mode)
-{
-    const auto* calls = replacedCalls.load();
-    return calls != nullptr && calls->open ? calls->open (path, flags, mode) : ::open (path, flags, mode);
-}
-
 ssize_t writeFile (int fd, const void* data, size_t numBytes)
 {
     const auto* calls = replacedCalls.load();
@@ -391,6 +385,18 @@ void WholeFileWriter::removeStaleTemporaryFiles (const juce::File& folder, int m
 
         ::unlink (file.getFullPathName().toRawUTF8());
     }
+}
+
+int WholeFileWriter::openFile (const char* path, int flags, mode_t mode)
+{
+    const auto* calls = replacedCalls.load();
+    return calls != nullptr && calls->open ? calls->open (path, flags, mode) : ::open (path, flags, mode);
+}
+
+ssize_t WholeFileWriter::readFile (int fd, void* data, size_t numBytes)
+{
+    const auto* calls = replacedCalls.load();
+    return calls != nullptr && calls->read ? calls->read (fd, data, numBytes) : ::read (fd, data, numBytes);
 }
 
 WholeFileWriter::ScopedSystemCalls::ScopedSystemCalls (SystemCalls callsToUse)

@@ -76,16 +76,23 @@ public:
         maxAgeSeconds ago. Nothing else is touched. */
     static void removeStaleTemporaryFiles (const juce::File& folder, int maxAgeSeconds = staleTemporaryFileSeconds);
 
-    /** The system calls a save makes. A test puts its own in place to simulate a read-only
-        folder, a full disk, a write error or a failed rename; an empty function is the real call.
-        They return what the system calls return and set errno the same way. */
+    /** The system calls a save makes (and the settings file's read and lock, which open and read
+        through openFile and readFile below). A test puts its own in place to simulate a read-only
+        folder, a full disk, a write error, a failed rename, or an open or read that fails; an
+        empty function is the real call. They return what the system calls return and set errno
+        the same way. */
     struct SystemCalls
     {
         std::function<int (const char* path, int flags, mode_t mode)> open;
+        std::function<ssize_t (int fd, void* data, size_t numBytes)> read;
         std::function<ssize_t (int fd, const void* data, size_t numBytes)> write;
         std::function<int (int fd)> fsync;
         std::function<int (const char* from, const char* to)> rename;
     };
+
+    /** open (2) and read (2) as they are in place now: a test's replacement or the real call. */
+    static int openFile (const char* path, int flags, mode_t mode);
+    static ssize_t readFile (int fd, void* data, size_t numBytes);
 
     /** Puts `calls` in place for every save of the process while it lives; for tests, made while
         no save runs. */

@@ -196,8 +196,24 @@ void StandalonePluginHolder::updateInputNotice (const juce::String& triedInput, 
     else if (auto* type = deviceManager.getCurrentDeviceTypeObject();
              type == nullptr || type->getDeviceNames (true).isEmpty())
         text = "no input device was found";
-    else if (deviceManager.getCurrentAudioDevice() != nullptr)
-        text = "no input device or input channel is chosen";
+    else if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        // Open for its outputs only: say which input it is, and whether the user left its
+        // channels off or the device has none to give (ALSA's "default" whose capture side
+        // cannot open, a playback-only card).
+        const auto setup = deviceManager.getAudioDeviceSetup();
+        auto input = setup.inputDeviceName;
+
+        if (input.isEmpty() && ! type->hasSeparateInputsAndOutputs())
+            input = device->getName();
+
+        if (input.isEmpty())
+            text = "no input device is chosen";
+        else if (setup.inputChannels.isZero() && ! device->getInputChannelNames().isEmpty())
+            text = "no input channel of \"" + input + "\" is chosen";
+        else
+            text = "\"" + input + "\" gives no input channel";
+    }
     else
         text = tried + " could not be opened";
 

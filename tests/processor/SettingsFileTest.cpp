@@ -10,6 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -402,9 +407,9 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideTheNewOneAndTheDefaultsApply)
         SCOPED_TRACE (c.name);
         ScopedTemporaryHome home;
         const auto file = settingsFileIn (home);
-        const auto copy = file.getSiblingFile ("Orvelon settings.xml.unreadable");
+        const auto olderCopy = file.getSiblingFile ("Orvelon settings.xml.unreadable");
         file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (copy.replaceWithText ("an older unreadable copy"));
+        ASSERT_TRUE (olderCopy.replaceWithText ("an older unreadable copy"));
         // (replaceWithData deletes a file instead of leaving it empty.)
         ASSERT_TRUE (c.content.empty() ? file.create().wasOk() : file.replaceWithData (c.content.data(), c.content.size()));
 
@@ -412,13 +417,259 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideTheNewOneAndTheDefaultsApply)
         EXPECT_EQ (processor->interfaceSizeInPercent, 100.0f);
         EXPECT_FALSE (processor->lockViewTab);
 
-        // Kept for the user, byte for byte, beside the new file.
-        EXPECT_EQ (copy.loadFileAsString().toStdString(), c.content);
+        // Kept for the user, byte for byte, beside the new file; the older copy stays as it was.
+        EXPECT_EQ (file.getSiblingFile ("Orvelon settings.xml.unreadable-2").loadFileAsString().toStdString(),
+                   c.content);
+        EXPECT_EQ (olderCopy.loadFileAsString(), "an older unreadable copy");
 
         processor->settingsFile.setValue ("showTooltip", false);
         const auto values = readSettingsFile (file);
         EXPECT_EQ (values.count ("timeOfLastUpdateCheck"), 1u);
         EXPECT_EQ (values.at ("showTooltip"), "0");
+    }
+}
+
+TEST (SettingsFile, EveryUnreadableVersionIsKeptUnderANameOfItsOwn)
+{
+    ScopedTemporaryHome home;
+    const auto file = settingsFileIn (home);
+    writeSettingsFile (file, { { "interfaceSizeInPercent", "150" }, { "lockViewTab", "1" } });
+    const auto whole = file.loadFileAsString();
+    const auto firstDamage = whole.substring (0, whole.length() / 2);
+    const auto secondDamage = whole.substring (0, whole.length() / 3);
+
+    ASSERT_TRUE (file.replaceWithText (firstDamage));
+    {
+        ProgramSettingsFile settings (file);
+        EXPECT_FALSE (settings.containsKey ("interfaceSizeInPercent"));
+        EXPECT_TRUE (settings.setValue ("showTooltip", false));
+    }
+
+    // Damaged again before the next start, and found by a save this time.
+    ProgramSettingsFile settings (file);
+    ASSERT_TRUE (file.replaceWithText (secondDamage));
+    EXPECT_TRUE (settings.setValue ("lockColoursTab", true));
+
+    EXPECT_EQ (file.getSiblingFile ("Orvelon settings.xml.unreadable").loadFileAsString(), firstDamage);
+    EXPECT_EQ (file.getSiblingFile ("Orvelon settings.xml.unreadable-2").loadFileAsString(), secondDamage);
+    EXPECT_EQ (readSettingsFile (file),
+               (std::map<juce::String, juce::String> { { "showTooltip", "0" }, { "lockColoursTab", "1" } }));
+    EXPECT_EQ (settings.getValue ("interfaceSizeInPercent", "default"), "default");
+}
+
+namespace
+{
+/** The names and bytes of every entry of the folder, hidden ones included. */
+std::map<juce::String, juce::String> folderContent (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> content;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        content[entry.getFile().getFileName()] = entry.isDirectory() ? "(folder)" : entry.getFile().loadFileAsString();
+
+    return content;
+}
+
+/** Open and read calls that fail with `error` for the given file, `times` times (-1: always). */
+WholeFileWriter::SystemCalls failing (const juce::File& target, bool inTheRead, int error, int times)
+{
+    auto remaining = std::make_shared<int> (times);
+    const auto failsNow = [remaining]
+    {
+        if (*remaining == 0)
+            return false;
+
+        if (*remaining > 0)
+            --*remaining;
+
+        return true;
+    };
+
+    WholeFileWriter::SystemCalls calls;
+    const auto path = target.getFullPathName().toStdString();
+
+    if (inTheRead)
+    {
+        // Only the settings file is read through these calls.
+        calls.read = [failsNow, error] (int fd, void* data, size_t numBytes) mutable -> ssize_t
+        {
+            if (failsNow())
+            {
+                errno = error;
+                return -1;
+            }
+
+            return ::read (fd, data, numBytes);
+        };
+    }
+    else
+    {
+        calls.open = [failsNow, error, path] (const char* name, int flags, mode_t mode) mutable
+        {
+            if (path == name && failsNow())
+            {
+                errno = error;
+                return -1;
+            }
+
+            return ::open (name, flags, mode);
+        };
+    }
+
+    return calls;
+}
+} // namespace
+
+// Too many open files (a host loading a session with many instances), a full file table, an I/O
+// or a permission error say nothing about the file: it must stay as it is, and no save may write
+// over what it could not read.
+TEST (SettingsFile, AFileThatCannotBeReadNowIsLeftAsItIsAndTheChangeWaits)
+{
+    const std::map<juce::String, juce::String> userSettings { { "interfaceSizeInPercent", "150" },
+                                                              { "lockViewTab", "1" } };
+    const struct
+    {
+        const char* name;
+        int error;
+    } errors[] = { { "EMFILE", EMFILE }, { "ENFILE", ENFILE }, { "EACCES", EACCES }, { "EIO", EIO } };
+
+    for (const auto& error : errors)
+        for (const bool inTheRead : { false, true })
+            for (const bool atConstruction : { true, false })
+                for (const bool persistent : { true, false })
+                {
+                    SCOPED_TRACE (juce::String (error.name) + (inTheRead ? ", read" : ", open")
+                                  + (atConstruction ? ", at construction" : ", at a save")
+                                  + (persistent ? ", persistent" : ", passing"));
+                    ScopedTemporaryHome home;
+                    const auto file = settingsFileIn (home);
+                    writeSettingsFile (file, userSettings);
+                    const auto before = folderContent (file.getParentDirectory());
+                    std::unique_ptr<ProgramSettingsFile> settings;
+
+                    if (! atConstruction)
+                        settings = std::make_unique<ProgramSettingsFile> (file);
+
+                    {
+                        const WholeFileWriter::ScopedSystemCalls faulty (
+                            failing (file, inTheRead, error.error, persistent ? -1 : 1));
+
+                        if (atConstruction)
+                        {
+                            settings = std::make_unique<ProgramSettingsFile> (file);
+                            EXPECT_EQ (settings->getValue ("interfaceSizeInPercent", "default"), "default");
+                            EXPECT_FALSE (settings->getBoolValue ("lockViewTab", false));
+                        }
+
+                        // A passing fault is spent by the read at construction.
+                        const bool saved = settings->setValue ("showTooltip", false);
+                        EXPECT_EQ (saved, atConstruction && ! persistent);
+                        EXPECT_FALSE (settings->getBoolValue ("showTooltip", true));
+
+                        if (! atConstruction)
+                            EXPECT_EQ (settings->getValue ("interfaceSizeInPercent"), "150");
+
+                        if (persistent)
+                        {
+                            EXPECT_FALSE (settings->setValue ("lockColoursTab", true));
+                            EXPECT_EQ (folderContent (file.getParentDirectory()).at ("Orvelon settings.xml"),
+                                       before.at ("Orvelon settings.xml"));
+                        }
+                    }
+
+                    // The first save after the fault writes what waited onto what the file held.
+                    EXPECT_TRUE (settings->setValue ("lockColoursTab", true));
+                    auto expected = userSettings;
+                    expected["showTooltip"] = "0";
+                    expected["lockColoursTab"] = "1";
+                    EXPECT_EQ (readSettingsFile (file), expected);
+                    EXPECT_EQ (settings->getValue ("interfaceSizeInPercent"), "150");
+
+                    // Nothing but the file and its lock: no copy, no temporary file.
+                    const auto after = folderContent (file.getParentDirectory());
+                    EXPECT_EQ (after.size(), 2u);
+                    EXPECT_EQ (after.count (ProgramSettingsFile::lockFileFor (file).getFileName()), 1u);
+                }
+}
+
+TEST (SettingsFile, ALinkWhoseFileIsGoneIsNeitherMovedNorWrittenOver)
+{
+    // As a settings file kept on a disk that is not mounted now.
+    ScopedTemporaryHome home;
+    const auto file = settingsFileIn (home);
+    const auto elsewhere = home.getHome().getChildFile ("disk/Orvelon settings.xml");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (file, false));
+
+    {
+        ProgramSettingsFile settings (file);
+        EXPECT_FALSE (settings.setValue ("showTooltip", false));
+        EXPECT_TRUE (file.isSymbolicLink());
+        EXPECT_EQ (file.getLinkedTarget(), elsewhere);
+
+        // The disk is back before the instance ends: its end saves the change onto what the
+        // file there holds.
+        writeSettingsFile (elsewhere, { { "lockViewTab", "1" } });
+    }
+
+    EXPECT_EQ (readSettingsFile (file),
+               (std::map<juce::String, juce::String> { { "lockViewTab", "1" }, { "showTooltip", "0" } }));
+}
+
+TEST (SettingsFile, WithoutItsLockASaveWritesAndMovesNothing)
+{
+    ScopedTemporaryHome home;
+    const auto file = settingsFileIn (home);
+    const auto lockFile = ProgramSettingsFile::lockFileFor (file);
+
+    const struct
+    {
+        const char* name;
+        bool unreadable;
+    } cases[] = { { "a readable file", false }, { "an unreadable file", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        file.getParentDirectory().deleteRecursively();
+        writeSettingsFile (file, { { "lockViewTab", "1" } });
+
+        if (c.unreadable)
+            ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"lockViewTab\" val="));
+
+        const auto before = folderContent (file.getParentDirectory());
+        std::unique_ptr<ProgramSettingsFile> settings;
+
+        {
+            // The lock file cannot be opened (too many open files).
+            const WholeFileWriter::ScopedSystemCalls faulty (failing (lockFile, false, EMFILE, -1));
+            settings = std::make_unique<ProgramSettingsFile> (file);
+            EXPECT_FALSE (settings->setValue ("showTooltip", false));
+            EXPECT_FALSE (settings->getBoolValue ("showTooltip", true));
+            EXPECT_EQ (folderContent (file.getParentDirectory()), before);
+        }
+
+        // Held by another save, which never lets go.
+        {
+            const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            ASSERT_GE (fd, 0);
+            ASSERT_EQ (::flock (fd, LOCK_EX), 0);
+            EXPECT_FALSE (settings->setValue ("lockColoursTab", true));
+            auto expected = before;
+            expected[lockFile.getFileName()] = "";
+            EXPECT_EQ (folderContent (file.getParentDirectory()), expected);
+            ::close (fd);
+        }
+
+        // Once the lock can be had, the instance's end saves what waited.
+        settings.reset();
+        auto expected = std::map<juce::String, juce::String> { { "showTooltip", "0" }, { "lockColoursTab", "1" } };
+
+        if (! c.unreadable)
+            expected["lockViewTab"] = "1";
+
+        EXPECT_EQ (readSettingsFile (file), expected);
+        EXPECT_EQ (file.getSiblingFile ("Orvelon settings.xml.unreadable").exists(), c.unreadable);
     }
 }
 

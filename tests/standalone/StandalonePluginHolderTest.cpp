@@ -20,7 +20,7 @@ class StandalonePluginHolderTest : public ::testing::Test
 protected:
     void makeHolder (const juce::XmlElement* commandLineSetup = nullptr, bool withDevice = true)
     {
-        auto type = std::make_unique<StandaloneTest::TestAudioDeviceType>();
+        auto type = std::make_unique<StandaloneTest::TestAudioDeviceType> (-20.0, deviceGivesInput);
         deviceType = type.get();
 
         if (! withDevice)
@@ -54,6 +54,8 @@ protected:
     }
 
     ScopedTemporaryHome home;
+    /** False: the device opens for its outputs but has no input to give. */
+    bool deviceGivesInput = true;
     StandaloneTest::TestAudioDeviceType* deviceType = nullptr;
     std::unique_ptr<StandalonePluginHolder> holder;
     juce::StringArray fileErrors;
@@ -292,7 +294,10 @@ TEST_F (StandalonePluginHolderTest, AnInputThatGoesWhileRunningBringsTheNoticeAn
     ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), juce::String());
     ASSERT_TRUE (pumpUntil (
         [this]
-        { return holder->noInputNotice.toString() == "No audio input: no input device or input channel is chosen."; }));
+        {
+        return holder->noInputNotice.toString()
+               == "No audio input: no input channel of \"" + juce::String (StandaloneTest::deviceName) + "\" is chosen.";
+        }));
 
     setup.inputChannels = 3;
     ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), juce::String());
@@ -301,6 +306,24 @@ TEST_F (StandalonePluginHolderTest, AnInputThatGoesWhileRunningBringsTheNoticeAn
     deviceType->unplug();
     ASSERT_TRUE (pumpUntil (
         [this] { return holder->noInputNotice.toString() == "No audio input: no input device was found."; }));
+}
+
+TEST_F (StandalonePluginHolderTest, ADeviceThatOpensWithoutAnInputIsNamedInTheNotice)
+{
+    deviceGivesInput = false;
+    makeHolder();
+
+    auto* device = holder->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_TRUE (device->isOpen());
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+    const auto notice = "No audio input: \"" + juce::String (StandaloneTest::deviceName) + "\" gives no input channel.";
+    EXPECT_EQ (holder->noInputNotice.toString(), notice);
+
+    // The manager's own change messages from the start keep it.
+    ASSERT_TRUE (MessageLoop::flush());
+    EXPECT_EQ (holder->noInputNotice.toString(), notice);
 }
 
 TEST_F (StandalonePluginHolderTest, ACommandLineDeviceReplacesTheStoredOneForThisRun)

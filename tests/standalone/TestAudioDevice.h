@@ -10,7 +10,8 @@
 /** An audio device type for the standalone program's tests: "Test" with one two-in, two-out
     device, "Test device", whose thread calls the callback every 10 ms with a 1 kHz sine of a
     known level in both inputs, at 48 kHz in blocks of 480, and keeps the last block's input and
-    output. The device can be made to vanish, as a USB interface that is unplugged. */
+    output. The device can be made to vanish, as a USB interface that is unplugged, or to give no
+    input, as a playback-only card or ALSA's "default" whose capture side cannot open. */
 namespace StandaloneTest
 {
 constexpr double sampleRate = 48000.0;
@@ -20,24 +21,29 @@ constexpr const char* deviceName = "Test device";
 class TestAudioDevice : public juce::AudioIODevice, private juce::Thread
 {
 public:
-    TestAudioDevice (double peakDbfs)
+    TestAudioDevice (double peakDbfs, bool givesInput = true)
         : juce::AudioIODevice (deviceName, "Test"),
           juce::Thread ("TestAudioDevice"),
-          amplitude (static_cast<float> (std::pow (10.0, peakDbfs / 20.0)))
+          amplitude (static_cast<float> (std::pow (10.0, peakDbfs / 20.0))),
+          withInputs (givesInput)
     {
     }
 
     ~TestAudioDevice() override { close(); }
 
     juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2" }; }
-    juce::StringArray getInputChannelNames() override { return { "In 1", "In 2" }; }
+    juce::StringArray getInputChannelNames() override
+    {
+        return withInputs ? juce::StringArray { "In 1", "In 2" } : juce::StringArray();
+    }
     juce::Array<double> getAvailableSampleRates() override { return { sampleRate }; }
     juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
     int getDefaultBufferSize() override { return blockSize; }
 
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double, int) override
     {
-        activeInputs = inputs;
+        // Channels asked for that the device does not have stay closed.
+        activeInputs = withInputs ? inputs : juce::BigInteger();
         activeOutputs = outputs;
         isOpenFlag = true;
         return {};
@@ -139,6 +145,7 @@ private:
     }
 
     const float amplitude;
+    const bool withInputs;
     juce::BigInteger activeInputs, activeOutputs;
     bool isOpenFlag = false;
     juce::AudioIODeviceCallback* callback = nullptr;
@@ -150,7 +157,10 @@ private:
 class TestAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
-    explicit TestAudioDeviceType (double peakDbfs = -20.0) : juce::AudioIODeviceType ("Test"), level (peakDbfs) {}
+    explicit TestAudioDeviceType (double peakDbfs = -20.0, bool devicesGiveInput = true)
+        : juce::AudioIODeviceType ("Test"), level (peakDbfs), givesInput (devicesGiveInput)
+    {
+    }
 
     void scanForDevices() override {}
 
@@ -173,7 +183,7 @@ public:
         if (! present || (outputName != deviceName && inputName != deviceName))
             return nullptr;
 
-        return new TestAudioDevice (level);
+        return new TestAudioDevice (level, givesInput);
     }
 
     /** The device disappears from the list, and the device manager is told. [message thread] */
@@ -185,6 +195,7 @@ public:
 
 private:
     const double level;
+    const bool givesInput;
     bool present = true;
 };
 
