@@ -567,7 +567,9 @@ TEST (SettingsFile, AFileThatCannotBeReadNowIsLeftAsItIsAndTheChangeWaits)
                         EXPECT_FALSE (settings->getBoolValue ("showTooltip", true));
 
                         if (! atConstruction)
+                        {
                             EXPECT_EQ (settings->getValue ("interfaceSizeInPercent"), "150");
+                        }
 
                         if (persistent)
                         {
@@ -635,7 +637,9 @@ TEST (SettingsFile, WithoutItsLockASaveWritesAndMovesNothing)
         writeSettingsFile (file, { { "lockViewTab", "1" } });
 
         if (c.unreadable)
+        {
             ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"lockViewTab\" val="));
+        }
 
         const auto before = folderContent (file.getParentDirectory());
         std::unique_ptr<ProgramSettingsFile> settings;
