@@ -348,9 +348,22 @@ TEST_F (Vst2SettingsPanel, PickingAUserPresetInTheFloatingWindowRepaintsAllOfIt)
         },
         5s))
         << "no pop-up";
-    editor->idleFor (100ms);
-    const auto withPopup = screen();
+
+    // The pop-up's window may show before its lines are drawn: read them once there are some and
+    // two reads agree.
+    auto withPopup = screen();
     popup = changedArea (before, withPopup);
+    editor->idleUntil (
+        [&]
+        {
+        const auto now = screen();
+        const auto area = changedArea (before, now);
+        const bool same = area == popup && differingPixels (withPopup, now, area) == 0;
+        withPopup = now;
+        popup = area;
+        return same && textLines (now, area).size() >= 3;
+        },
+        10s);
     writePng (withPopup, screenshotFile ("floating-settings-preset-list.png"));
 
     // Its lines of text: the heading "User Presets", then the one user preset.
