@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 // What a user does in the editor, checked on the processor and on what the host hears: each
@@ -669,8 +670,11 @@ TEST_F (EditorInteraction, WhileTheFaderMovesGraphsAndTableAreRefreshedAtMostOnc
 
     EXPECT_EQ (host.changesOf (p.adjustmentGainParameter), moves);
 
-    // After the window the next move refreshes at once.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+    // After the window the next move refreshes at once. JUCE calls timers in the order they fall
+    // due, so once a 50 ms timer started now has run, the editor's earlier one has ended the window.
+    auto windowOver = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (50, [windowOver] { *windowOver = true; });
+    ASSERT_TRUE (MessageLoop::pumpUntil ([&windowOver] { return *windowOver; }));
     runSine (p, 0.2, -20.0);
     moveTo (7.0f);
     EXPECT_EQ (rowsShown(), historyRows());

@@ -132,9 +132,25 @@ TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
             EXPECT_EQ (editor.height, 455);
 
             // Before the tone and with it: a steady tone's integrated loudness stands still once
-            // its first 400 ms are in, so comparing two moments of the tone shows little.
-            editor.idleFor (std::chrono::milliseconds (300));
-            const auto early = editor.capture();
+            // its first 400 ms are in, so comparing two moments of the tone shows little. Before:
+            // once the editor covers the host's white window and two looks 150 ms apart agree.
+            const auto drawn = [] (const juce::Image& image)
+            {
+                return image.getPixelAt (5, 440) != juce::Colour (0xffffffff)
+                       && image.getPixelAt (1070, 5) != juce::Colour (0xffffffff);
+            };
+            auto early = editor.capture();
+            ASSERT_TRUE (editor.idleUntil (
+                [&]
+                {
+                editor.idleFor (std::chrono::milliseconds (150));
+                const auto now = editor.capture();
+                const bool still = drawn (now) && differingPixels (early, now, { 0, 0, 1075, 455 }) == 0;
+                early = now;
+                return still;
+                },
+                std::chrono::seconds (10)))
+                << "the editor did not draw itself, or kept changing without sound";
             ToneStream tone (host, build.channels);
 
             // Looked at every 200 ms, until the tone shows (or a generous limit has passed).

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -123,7 +124,20 @@ protected:
         editor = std::make_unique<EditorWindow> (*host, *display);
         ASSERT_TRUE (editor->opened);
         scale = static_cast<float> (editor->width) / static_cast<float> (GuiContainerLayout::Input().width);
-        editor->idleFor (500ms);
+        ASSERT_TRUE (editor->idleUntil ([&] { return tabShown(); }, 10s)) << "the editor did not draw itself";
+    }
+
+    /** Whether the collapsed drawer's tab shows the panel's grey: the editor has drawn itself. */
+    bool tabShown()
+    {
+        const auto p = toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3));
+        return near (editor->capture().getPixelAt (p.x, p.y), panelGrey);
+    }
+
+    /** Whether the floating window has drawn itself: its left margin shows the panel's grey. */
+    bool windowDrawn (unsigned long window)
+    {
+        return near (captureWindow (*display, window, 3, 201).getPixelAt (1, 200), panelGrey);
     }
 
     void click (juce::Point<int> contentPoint)
@@ -172,16 +186,22 @@ protected:
         return near (editor->capture().getPixelAt (p.x, p.y), panelGrey);
     }
 
-    /** Idles until two captures 150 ms apart are the same in the area. */
+    /** Idles until two captures 150 ms apart are the same in the area of the editor content. */
     bool steady (juce::Rectangle<int> contentArea)
     {
-        auto last = editor->capture();
+        return steady ([this] { return editor->capture(); }, toWindow (contentArea));
+    }
+
+    /** Idles until two captures 150 ms apart are the same in the area of the captured pixels. */
+    bool steady (const std::function<juce::Image()>& capture, juce::Rectangle<int> area)
+    {
+        auto last = capture();
         return editor->idleUntil (
             [&]
             {
             editor->idleFor (150ms);
-            const auto now = editor->capture();
-            const bool same = differingPixels (last, now, toWindow (contentArea)) == 0;
+            const auto now = capture();
+            const bool same = differingPixels (last, now, area) == 0;
             last = now;
             return same;
             },
@@ -241,8 +261,12 @@ void Vst2SettingsPanel::useDrawer (const juce::String& name)
         5s))
         << "no floating window";
 
+    // The window may be mapped before it has its final width and has drawn itself.
     int x = 0, y = 0, width = 0, height = 0;
-    editor->idleFor (300ms);
+    editor->idleUntil (
+        [&]
+        { return display->getWindowGeometry (window, x, y, width, height) && width == 380 && windowDrawn (window); },
+        5s);
     ASSERT_TRUE (display->getWindowGeometry (window, x, y, width, height));
     EXPECT_EQ (width, 380);
     writePng (captureWindow (*display, window, width, height), screenshotFile (name + "-settings-window.png"));
@@ -329,7 +353,8 @@ TEST_F (Vst2SettingsPanel, PickingAUserPresetInTheFloatingWindowRepaintsAllOfIt)
     ASSERT_TRUE (display->getWindowGeometry (window, x, y, width, height));
     const juce::Rectangle<int> onScreen (x, y, width, height);
     const auto screen = [&] { return captureWindow (*display, display->rootWindow(), 1600, 1000); };
-    editor->idleFor (300ms);
+    ASSERT_TRUE (editor->idleUntil ([&] { return windowDrawn (window); }, 5s)) << "the window did not draw itself";
+    ASSERT_TRUE (steady ([&] { return captureWindow (*display, window, width, height); }, { width, height }));
     const auto before = screen();
 
     // The list opens its pop-up: what changed on the screen.
@@ -348,9 +373,22 @@ TEST_F (Vst2SettingsPanel, PickingAUserPresetInTheFloatingWindowRepaintsAllOfIt)
         },
         5s))
         << "no pop-up";
-    editor->idleFor (100ms);
-    const auto withPopup = screen();
+
+    // The pop-up's window may show before its lines are drawn: read them once there are some and
+    // two reads agree.
+    auto withPopup = screen();
     popup = changedArea (before, withPopup);
+    editor->idleUntil (
+        [&]
+        {
+        const auto now = screen();
+        const auto area = changedArea (before, now);
+        const bool same = area == popup && differingPixels (withPopup, now, area) == 0;
+        withPopup = now;
+        popup = area;
+        return same && textLines (now, area).size() >= 3;
+        },
+        10s);
     writePng (withPopup, screenshotFile ("floating-settings-preset-list.png"));
 
     // Its lines of text: the heading "User Presets", then the one user preset.

@@ -16,9 +16,10 @@ using namespace ComponentImages;
 
 namespace
 {
-void pump (int ms = 30)
+/** Delivers the asynchronous Value and button messages posted so far. */
+void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    MessageLoop::flush();
 }
 
 int indexOfPreset (const TessaroAudioProcessor& processor, const juce::String& name)

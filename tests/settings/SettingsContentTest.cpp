@@ -3,6 +3,7 @@
 #include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "support/ComponentImages.h"
+#include "support/MessageLoop.h"
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/settings/SettingsTabTestSupport.h"
@@ -13,9 +14,10 @@ using namespace ComponentImages;
 
 namespace
 {
-void pump (int ms = 30)
+/** Delivers the asynchronous Value and button messages posted so far. */
+void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    MessageLoop::flush();
 }
 
 /** The list's entries from the top: headings as "# name", items as "id name". */

@@ -5,6 +5,7 @@
 #include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "support/ComponentImages.h"
+#include "support/MessageLoop.h"
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
@@ -51,9 +52,9 @@ protected:
     /** Both ways of the mirror: the editor's changes reach the processor, the processor's the editor. */
     void settle()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        MessageLoop::flush();
         content->timerCallback();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        MessageLoop::flush();
     }
 
     PresetTest::ScopedTemporaryHome home;

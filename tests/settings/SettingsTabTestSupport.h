@@ -12,6 +12,7 @@
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/support/ComponentImages.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,10 +33,10 @@ inline void click (juce::Component& c)
     c.mouseUp (SyntheticMouse::event (c, centre, centre));
 }
 
-/** Lets the Values' asynchronous change messages arrive. */
+/** Delivers the Values' asynchronous change messages posted so far. */
 inline void deliver()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    MessageLoop::flush();
 }
 
 /** A bundle holding the processor's current settings. The links write nothing by themselves. */
