@@ -16,10 +16,10 @@ using namespace ComponentImages;
 
 namespace
 {
-/** Delivers the asynchronous Value and button messages posted so far. */
+/** Delivers the asynchronous Value and button messages posted so far, and those they post. */
 void pump()
 {
-    MessageLoop::flush();
+    MessageLoop::flush (2);
 }
 
 int indexOfPreset (const TessaroAudioProcessor& processor, const juce::String& name)

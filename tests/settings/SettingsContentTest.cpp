@@ -14,10 +14,10 @@ using namespace ComponentImages;
 
 namespace
 {
-/** Delivers the asynchronous Value and button messages posted so far. */
+/** Delivers the asynchronous Value and button messages posted so far, and those they post. */
 void pump()
 {
-    MessageLoop::flush();
+    MessageLoop::flush (2);
 }
 
 /** The list's entries from the top: headings as "# name", items as "id name". */

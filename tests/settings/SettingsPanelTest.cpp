@@ -52,9 +52,9 @@ protected:
     /** Both ways of the mirror: the editor's changes reach the processor, the processor's the editor. */
     void settle()
     {
-        MessageLoop::flush();
+        MessageLoop::flush (2);
         content->timerCallback();
-        MessageLoop::flush();
+        MessageLoop::flush (2);
     }
 
     PresetTest::ScopedTemporaryHome home;

@@ -33,10 +33,10 @@ inline void click (juce::Component& c)
     c.mouseUp (SyntheticMouse::event (c, centre, centre));
 }
 
-/** Delivers the Values' asynchronous change messages posted so far. */
+/** Delivers the Values' asynchronous change messages posted so far, and those they post. */
 inline void deliver()
 {
-    MessageLoop::flush();
+    MessageLoop::flush (2);
 }
 
 /** A bundle holding the processor's current settings. The links write nothing by themselves. */

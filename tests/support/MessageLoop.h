@@ -29,11 +29,20 @@ bool pumpUntil (Condition condition, int timeoutMs = 20000)
 
 /** Delivers every message posted before the call (asynchronous Value and slider notifications,
     async updates): the queue is first in, first out, so they have all arrived once a message
-    posted now has. */
-inline bool flush()
+    posted now has. Each further round also delivers what the messages of the round before posted
+    in turn (a Value listener that sets another Value), so that a check that nothing happened has
+    let such a chain run too. */
+inline bool flush (int rounds = 1)
 {
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-    return pumpUntil ([&delivered] { return delivered->load(); });
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+
+        if (! pumpUntil ([&delivered] { return delivered->load(); }))
+            return false;
+    }
+
+    return true;
 }
 } // namespace MessageLoop
