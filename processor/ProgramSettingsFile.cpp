@@ -100,8 +100,7 @@ int renameWithoutReplacing (const char* from, const char* to)
     return ::rename (from, to);
 }
 
-void applyChanges (juce::StringPairArray& values,
-                   const std::map<juce::String, std::optional<juce::String>>& changes)
+void applyChanges (juce::StringPairArray& values, const std::map<juce::String, std::optional<juce::String>>& changes)
 {
     for (const auto& [key, value] : changes)
     {

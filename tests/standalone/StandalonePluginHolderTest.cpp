@@ -296,8 +296,9 @@ TEST_F (StandalonePluginHolderTest, AnInputThatGoesWhileRunningBringsTheNoticeAn
         [this]
         {
         return holder->noInputNotice.toString()
-               == "No audio input: no input channel of \"" + juce::String (StandaloneTest::deviceName) + "\" is chosen.";
-        }));
+               == "No audio input: no input channel of \"" + juce::String (StandaloneTest::deviceName)
+                      + "\" is chosen.";
+    }));
 
     setup.inputChannels = 3;
     ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), juce::String());
