@@ -3,6 +3,7 @@
 #include "processor/ProcessorTestSupport.h"
 #include "processor/SyncGroupTable.h"
 #include "processor/WholeFileWriter.h"
+#include "support/FolderContent.h"
 #include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -459,17 +462,6 @@ TEST (SettingsFile, EveryUnreadableVersionIsKeptUnderANameOfItsOwn)
 
 namespace
 {
-/** The names and bytes of every entry of the folder, hidden ones included. */
-std::map<juce::String, juce::String> folderContent (const juce::File& folder)
-{
-    std::map<juce::String, juce::String> content;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        content[entry.getFile().getFileName()] = entry.isDirectory() ? "(folder)" : entry.getFile().loadFileAsString();
-
-    return content;
-}
-
 /** Open and read calls that fail with `error` for the given file, `times` times (-1: always). */
 WholeFileWriter::SystemCalls failing (const juce::File& target, bool inTheRead, int error, int times)
 {
@@ -523,75 +515,116 @@ WholeFileWriter::SystemCalls failing (const juce::File& target, bool inTheRead, 
 // Too many open files (a host loading a session with many instances), a full file table, an I/O
 // or a permission error say nothing about the file: it must stay as it is, and no save may write
 // over what it could not read.
-TEST (SettingsFile, AFileThatCannotBeReadNowIsLeftAsItIsAndTheChangeWaits)
+namespace
 {
-    const std::map<juce::String, juce::String> userSettings { { "interfaceSizeInPercent", "150" },
-                                                              { "lockViewTab", "1" } };
-    const struct
+struct ReadFault
+{
+    juce::String name;
+    int error;
+    bool inTheRead;
+    /** Else it passes: only the first call fails. */
+    bool persistent;
+
+    WholeFileWriter::SystemCalls calls (const juce::File& file) const
     {
-        const char* name;
-        int error;
-    } errors[] = { { "EMFILE", EMFILE }, { "ENFILE", ENFILE }, { "EACCES", EACCES }, { "EIO", EIO } };
+        return failing (file, inTheRead, error, persistent ? -1 : 1);
+    }
+};
 
-    for (const auto& error : errors)
+/** Each error in the open and in the read, persistent and passing. */
+std::vector<ReadFault> readFaults()
+{
+    std::vector<ReadFault> faults;
+
+    for (const auto& [name, error] : { std::pair ("EMFILE", EMFILE), std::pair ("ENFILE", ENFILE),
+                                       std::pair ("EACCES", EACCES), std::pair ("EIO", EIO) })
         for (const bool inTheRead : { false, true })
-            for (const bool atConstruction : { true, false })
-                for (const bool persistent : { true, false })
-                {
-                    SCOPED_TRACE (juce::String (error.name) + (inTheRead ? ", read" : ", open")
-                                  + (atConstruction ? ", at construction" : ", at a save")
-                                  + (persistent ? ", persistent" : ", passing"));
-                    ScopedTemporaryHome home;
-                    const auto file = settingsFileIn (home);
-                    writeSettingsFile (file, userSettings);
-                    const auto before = folderContent (file.getParentDirectory());
-                    std::unique_ptr<ProgramSettingsFile> settings;
+            for (const bool persistent : { true, false })
+                faults.push_back ({ juce::String (name) + (inTheRead ? ", read" : ", open")
+                                        + (persistent ? ", persistent" : ", passing"),
+                                    error, inTheRead, persistent });
 
-                    if (! atConstruction)
-                        settings = std::make_unique<ProgramSettingsFile> (file);
+    return faults;
+}
 
-                    {
-                        const WholeFileWriter::ScopedSystemCalls faulty (
-                            failing (file, inTheRead, error.error, persistent ? -1 : 1));
+const std::map<juce::String, juce::String> userSettings { { "interfaceSizeInPercent", "150" }, { "lockViewTab", "1" } };
 
-                        if (atConstruction)
-                        {
-                            settings = std::make_unique<ProgramSettingsFile> (file);
-                            EXPECT_EQ (settings->getValue ("interfaceSizeInPercent", "default"), "default");
-                            EXPECT_FALSE (settings->getBoolValue ("lockViewTab", false));
-                        }
+/** While a persistent fault lasts, a second save fails too and the file is as it was. */
+void expectTheFileUntouched (ProgramSettingsFile& settings, const juce::File& file, const std::string& before)
+{
+    EXPECT_FALSE (settings.setValue ("lockColoursTab", true));
+    EXPECT_EQ (FolderContent::byName (file.getParentDirectory()).at (file.getFileName()), before);
+}
 
-                        // A passing fault is spent by the read at construction.
-                        const bool saved = settings->setValue ("showTooltip", false);
-                        EXPECT_EQ (saved, atConstruction && ! persistent);
-                        EXPECT_FALSE (settings->getBoolValue ("showTooltip", true));
+/** The first save after the fault writes what waited onto what the file held, and leaves nothing
+    but the file and its lock: no copy, no temporary file. */
+void expectEveryKeyAfterTheFault (ProgramSettingsFile& settings, const juce::File& file)
+{
+    EXPECT_TRUE (settings.setValue ("lockColoursTab", true));
+    auto expected = userSettings;
+    expected["showTooltip"] = "0";
+    expected["lockColoursTab"] = "1";
+    EXPECT_EQ (readSettingsFile (file), expected);
+    EXPECT_EQ (settings.getValue ("interfaceSizeInPercent"), "150");
 
-                        if (! atConstruction)
-                        {
-                            EXPECT_EQ (settings->getValue ("interfaceSizeInPercent"), "150");
-                        }
+    const auto after = FolderContent::byName (file.getParentDirectory());
+    EXPECT_EQ (after.size(), 2u);
+    EXPECT_EQ (after.count (ProgramSettingsFile::lockFileFor (file).getFileName()), 1u);
+}
+} // namespace
 
-                        if (persistent)
-                        {
-                            EXPECT_FALSE (settings->setValue ("lockColoursTab", true));
-                            EXPECT_EQ (folderContent (file.getParentDirectory()).at ("Orvelon settings.xml"),
-                                       before.at ("Orvelon settings.xml"));
-                        }
-                    }
+TEST (SettingsFile, AFileThatCannotBeReadAtTheStartIsLeftAsItIsAndTheChangeWaits)
+{
+    for (const auto& fault : readFaults())
+    {
+        SCOPED_TRACE (fault.name);
+        ScopedTemporaryHome home;
+        const auto file = settingsFileIn (home);
+        writeSettingsFile (file, userSettings);
+        const auto before = file.loadFileAsString().toStdString();
+        std::unique_ptr<ProgramSettingsFile> settings;
 
-                    // The first save after the fault writes what waited onto what the file held.
-                    EXPECT_TRUE (settings->setValue ("lockColoursTab", true));
-                    auto expected = userSettings;
-                    expected["showTooltip"] = "0";
-                    expected["lockColoursTab"] = "1";
-                    EXPECT_EQ (readSettingsFile (file), expected);
-                    EXPECT_EQ (settings->getValue ("interfaceSizeInPercent"), "150");
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (fault.calls (file));
+            settings = std::make_unique<ProgramSettingsFile> (file);
+            EXPECT_EQ (settings->getValue ("interfaceSizeInPercent", "default"), "default");
+            EXPECT_FALSE (settings->getBoolValue ("lockViewTab", false));
 
-                    // Nothing but the file and its lock: no copy, no temporary file.
-                    const auto after = folderContent (file.getParentDirectory());
-                    EXPECT_EQ (after.size(), 2u);
-                    EXPECT_EQ (after.count (ProgramSettingsFile::lockFileFor (file).getFileName()), 1u);
-                }
+            // A passing fault is spent by the read at construction.
+            EXPECT_EQ (settings->setValue ("showTooltip", false), ! fault.persistent);
+            EXPECT_FALSE (settings->getBoolValue ("showTooltip", true));
+
+            if (fault.persistent)
+                expectTheFileUntouched (*settings, file, before);
+        }
+
+        expectEveryKeyAfterTheFault (*settings, file);
+    }
+}
+
+TEST (SettingsFile, AFileThatCannotBeReadAtASaveIsLeftAsItIsAndTheChangeWaits)
+{
+    for (const auto& fault : readFaults())
+    {
+        SCOPED_TRACE (fault.name);
+        ScopedTemporaryHome home;
+        const auto file = settingsFileIn (home);
+        writeSettingsFile (file, userSettings);
+        const auto before = file.loadFileAsString().toStdString();
+        ProgramSettingsFile settings (file);
+
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (fault.calls (file));
+            EXPECT_FALSE (settings.setValue ("showTooltip", false));
+            EXPECT_FALSE (settings.getBoolValue ("showTooltip", true));
+            EXPECT_EQ (settings.getValue ("interfaceSizeInPercent"), "150");
+
+            if (fault.persistent)
+                expectTheFileUntouched (settings, file, before);
+        }
+
+        expectEveryKeyAfterTheFault (settings, file);
+    }
 }
 
 TEST (SettingsFile, ALinkWhoseFileIsGoneIsNeitherMovedNorWrittenOver)
@@ -641,7 +674,7 @@ TEST (SettingsFile, WithoutItsLockASaveWritesAndMovesNothing)
             ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"lockViewTab\" val="));
         }
 
-        const auto before = folderContent (file.getParentDirectory());
+        const auto before = FolderContent::byName (file.getParentDirectory());
         std::unique_ptr<ProgramSettingsFile> settings;
 
         {
@@ -650,7 +683,7 @@ TEST (SettingsFile, WithoutItsLockASaveWritesAndMovesNothing)
             settings = std::make_unique<ProgramSettingsFile> (file);
             EXPECT_FALSE (settings->setValue ("showTooltip", false));
             EXPECT_FALSE (settings->getBoolValue ("showTooltip", true));
-            EXPECT_EQ (folderContent (file.getParentDirectory()), before);
+            EXPECT_EQ (FolderContent::byName (file.getParentDirectory()), before);
         }
 
         // Held by another save, which never lets go.
@@ -661,7 +694,7 @@ TEST (SettingsFile, WithoutItsLockASaveWritesAndMovesNothing)
             EXPECT_FALSE (settings->setValue ("lockColoursTab", true));
             auto expected = before;
             expected[lockFile.getFileName()] = "";
-            EXPECT_EQ (folderContent (file.getParentDirectory()), expected);
+            EXPECT_EQ (FolderContent::byName (file.getParentDirectory()), expected);
             ::close (fd);
         }
 

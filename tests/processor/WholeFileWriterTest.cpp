@@ -1,6 +1,7 @@
 #include "processor/WholeFileWriter.h"
 #include "processor/PresetStore.h"
 #include "processor/ProgramSettingsFile.h"
+#include "support/FolderContent.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +28,6 @@ struct ScopedFolder
     ScopedFolder() { folder.createDirectory(); }
     ~ScopedFolder() { folder.deleteRecursively(); }
 };
-
-/** Every entry of the folder (hidden ones included), by name, with its bytes. */
-std::map<juce::String, std::string> contentOf (const juce::File& folder)
-{
-    std::map<juce::String, std::string> content;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-    {
-        juce::MemoryBlock data;
-        entry.getFile().loadFileAsData (data);
-        content[entry.getFile().getFileName()] =
-            data.getSize() > 0 ? std::string (static_cast<const char*> (data.getData()), data.getSize())
-                               : std::string();
-    }
-
-    return content;
-}
 
 /** A preset element of the size of a real one (some 10 kB written with one attribute a line). */
 juce::XmlElement presetVersion (const juce::String& value)
@@ -100,7 +84,7 @@ TEST (WholeFileWriter, ASaveReplacesTheTargetAndLeavesNothingElse)
     juce::MemoryBlock read;
     ASSERT_TRUE (target.loadFileAsData (read));
     EXPECT_EQ (read, data);
-    EXPECT_EQ (contentOf (scoped.folder).size(), 1u);
+    EXPECT_EQ (FolderContent::byName (scoped.folder).size(), 1u);
 
     // A replaced file keeps its permissions.
     struct stat info;
@@ -120,7 +104,7 @@ TEST (WholeFileWriter, TheTemporaryFileIsHiddenBesideTheTargetAndNeverAPresetOrA
         WholeFileWriter writer (target);
         ASSERT_TRUE (writer.openedOk()) << writer.getStatus().getErrorMessage();
 
-        const auto names = contentOf (scoped.folder);
+        const auto names = FolderContent::byName (scoped.folder);
         ASSERT_EQ (names.size(), 1u);
         const auto temporary = names.begin()->first;
         EXPECT_TRUE (temporary.startsWithChar ('.'));
@@ -131,7 +115,7 @@ TEST (WholeFileWriter, TheTemporaryFileIsHiddenBesideTheTargetAndNeverAPresetOrA
 
         writer.getStream() << "partial";
         writer.discard();
-        EXPECT_TRUE (contentOf (scoped.folder).empty());
+        EXPECT_TRUE (FolderContent::byName (scoped.folder).empty());
         EXPECT_FALSE (target.exists());
     }
 
@@ -163,7 +147,7 @@ TEST (WholeFileWriter, ASaveRemovesOnlyOurOwnLeftoversThatAreSomeMinutesOld)
 
     juce::StringArray names;
 
-    for (const auto& [name, data] : contentOf (scoped.folder))
+    for (const auto& [name, data] : FolderContent::byName (scoped.folder))
         names.add (name);
 
     EXPECT_EQ (names.joinIntoString (" | "), ".Mix.xml.1a2b3c4d.orvelon-partial2 | .Mix.xml.5e6f7a8b" + suffix
@@ -204,7 +188,7 @@ TEST (WholeFileWriter, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile)
     juce::StringPairArray oldValues;
     oldValues.set ("interfaceSizeInPercent", "150");
     ASSERT_TRUE (ProgramSettingsFile::writeFile (settings, oldValues).wasOk());
-    const auto before = contentOf (scoped.folder);
+    const auto before = FolderContent::byName (scoped.folder);
 
     // 0: the disk is full before the first byte; the others cut the write short partway.
     for (const rlim_t limit : { rlim_t (0), rlim_t (1024), rlim_t (4096), rlim_t (8000) })
@@ -229,7 +213,7 @@ TEST (WholeFileWriter, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile)
         });
 
         EXPECT_EQ (exitCode, 0);
-        EXPECT_TRUE (contentOf (scoped.folder) == before);
+        EXPECT_TRUE (FolderContent::byName (scoped.folder) == before);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "processor/WholeFileWriter.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "standalone/TestAudioDevice.h"
+#include "support/FolderContent.h"
 
 #include <gtest/gtest.h>
 
@@ -97,30 +98,6 @@ const Fault faults[] = {
           return calls;
       } },
 };
-
-/** Every entry of the folders (hidden ones included), by path, with its bytes. */
-std::map<juce::String, std::string> contentOf (std::initializer_list<juce::File> folders)
-{
-    std::map<juce::String, std::string> content;
-
-    for (const auto& folder : folders)
-    {
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        {
-            juce::MemoryBlock data;
-
-            if (! entry.isDirectory())
-                entry.getFile().loadFileAsData (data);
-
-            content[entry.getFile().getFullPathName()] =
-                data.getSize() > 0 ? std::string (static_cast<const char*> (data.getData()), data.getSize())
-                                   : std::string();
-        }
-    }
-
-    return content;
-}
 
 class SaveFailures : public ::testing::Test
 {
@@ -256,7 +233,7 @@ TEST_F (SaveFailures, EverySaveThatFailsKeepsTheFileItWouldReplaceAndSaysSo)
         for (const auto& save : saves)
         {
             SCOPED_TRACE (juce::String (save.name) + ", " + fault.name);
-            const auto before = contentOf ({ presets, settingsFile.getParentDirectory(), documents });
+            const auto before = FolderContent::byPath ({ presets, settingsFile.getParentDirectory(), documents });
             juce::String reported;
 
             {
@@ -265,7 +242,7 @@ TEST_F (SaveFailures, EverySaveThatFailsKeepsTheFileItWouldReplaceAndSaysSo)
             }
 
             EXPECT_EQ (reported, save.expected (std::strerror (fault.error)));
-            EXPECT_TRUE (contentOf ({ presets, settingsFile.getParentDirectory(), documents }) == before);
+            EXPECT_TRUE (FolderContent::byPath ({ presets, settingsFile.getParentDirectory(), documents }) == before);
         }
     }
 
