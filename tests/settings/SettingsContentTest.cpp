@@ -3,7 +3,6 @@
 #include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "support/ComponentImages.h"
-#include "support/MessageLoop.h"
 #include "tests/processor/PresetTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/settings/SettingsTabTestSupport.h"
@@ -12,14 +11,10 @@
 
 using namespace ComponentImages;
 
+using SettingsTabTest::deliver;
+
 namespace
 {
-/** Delivers the asynchronous Value and button messages posted so far, and those they post. */
-void pump()
-{
-    MessageLoop::flush (2);
-}
-
 /** The list's entries from the top: headings as "# name", items as "id name". */
 juce::StringArray listEntries (juce::ComboBox& list)
 {
@@ -117,7 +112,7 @@ TEST_F (SettingsContentTest, TheMinusButtonShowsOnlyForADeletablePreset)
     processor->requestedPresetIndex = -1;
 
     Settings::PresetSection section (*processor, values, tooltip, helpLabels);
-    pump();
+    deliver();
     EXPECT_EQ (section.presetList.getSelectedId(), 0);
     EXPECT_FALSE (section.deleteButton.isVisible()); // no preset
 
@@ -146,20 +141,20 @@ TEST_F (SettingsContentTest, TheMinusButtonShowsOnlyForADeletablePreset)
     // without asking for a load, and the minus button follows it.
     processor->requestedPresetIndex = factory;
     values.currentPresetIndex = factory;
-    pump();
+    deliver();
     EXPECT_EQ (section.presetList.getSelectedId(), factory + 1);
     EXPECT_FALSE (section.deleteButton.isVisible());
 
     processor->requestedPresetIndex = -1;
     values.currentPresetIndex = -1;
-    pump();
+    deliver();
     EXPECT_EQ (section.presetList.getSelectedId(), 0);
     EXPECT_FALSE (section.deleteButton.isVisible());
 
     // Plus and minus raise the dialogs' requests.
     section.saveButton.triggerClick();
     section.deleteButton.triggerClick();
-    pump();
+    deliver();
     EXPECT_TRUE (static_cast<bool> (values.showSavePresetDialog.getValue()));
     EXPECT_TRUE (static_cast<bool> (values.showDeletePresetDialog.getValue()));
 }
@@ -170,11 +165,11 @@ TEST_F (SettingsContentTest, TheListIsFilledAgainWhenTheProcessorReloadedItsPres
     const int before = section.presetList.getNumItems();
 
     processor->savePreset ("Mix");
-    pump();
+    deliver();
     EXPECT_EQ (section.presetList.getNumItems(), before); // not until the processor says so
 
     values.presetListChanged = true;
-    pump();
+    deliver();
     EXPECT_EQ (section.presetList.getNumItems(), before + 1);
     EXPECT_EQ (listEntries (section.presetList)[1], "1 Mix");
     EXPECT_FALSE (static_cast<bool> (values.presetListChanged.getValue())); // handed back as done
@@ -242,7 +237,7 @@ TEST_F (SettingsContentTest, AboutTabNamesProductVersionAndMakerAndAsksForTheNot
     for (int click = 0; click < 2; ++click)
     {
         about.noticeButton.triggerClick();
-        pump();
+        deliver();
         EXPECT_TRUE (static_cast<bool> (values.showTrademarkNotice.getValue()));
         values.showTrademarkNotice = false;
     }

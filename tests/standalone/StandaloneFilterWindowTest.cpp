@@ -149,15 +149,12 @@ TEST_F (StandaloneFilterWindowTest, UnmutingRemovesTheNoticeAndShrinksTheWindowB
 
 TEST_F (StandaloneFilterWindowTest, WithoutAnInputTheStripSaysWhichDeviceFailedAndWhyUntilOneOpens)
 {
-    juce::XmlElement missingInput ("DEVICESETUP");
-    missingInput.setAttribute ("deviceType", "Test");
-    missingInput.setAttribute ("audioInputDeviceName", "Missing device");
+    const auto missingInput = StandaloneTest::missingInputSetup();
     openWindow (&missingInput);
 
     auto& notice = content().getNotificationArea();
     EXPECT_TRUE (notice.isVisible());
-    EXPECT_EQ (notice.notificationLabel.getText(),
-               "No audio input: \"Missing device\" could not be opened (No such device: Missing device).");
+    EXPECT_EQ (notice.notificationLabel.getText(), StandaloneTest::missingInputNotice);
     EXPECT_EQ (content().getHeight(), editor().getHeight() + 30);
 
     // It stays when the mute switch changes: muted or not, nothing is metered.
@@ -170,10 +167,7 @@ TEST_F (StandaloneFilterWindowTest, WithoutAnInputTheStripSaysWhichDeviceFailedA
     // Its button opens the audio settings, where a device is chosen.
     notice.audioSettingsButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return window->currentHolder()->audioSettingsWindow != nullptr; }));
-    auto& manager = window->currentHolder()->deviceManager;
-    auto setup = manager.getAudioDeviceSetup();
-    setup.inputDeviceName = setup.outputDeviceName = StandaloneTest::deviceName;
-    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+    ASSERT_EQ (StandaloneTest::chooseTestDevice (window->currentHolder()->deviceManager), juce::String());
 
     ASSERT_TRUE (pumpUntil ([&] { return ! notice.isVisible(); }));
     EXPECT_EQ (content().getHeight(), editor().getHeight());
@@ -210,6 +204,8 @@ TEST_F (StandaloneFilterWindowTest, AWindowThatGrowsByItselfStaysOnTheScreenWith
         const char* name;
         std::function<void()> grow;
         std::function<bool()> grown;
+        /** The picture's name, for those worth looking at. */
+        const char* screenshot = nullptr;
     } cases[] = {
         { "interface size 200 in the View tab",
           [this]
@@ -218,7 +214,7 @@ TEST_F (StandaloneFilterWindowTest, AWindowThatGrowsByItselfStaysOnTheScreenWith
               shell.getContent().getSettings().interfaceSizeInPercent = 200.0;
           },
           // 2150 px wide at 200 %: as wide as the screen can take.
-          [this, screen] { return window->getWidth() == screen.getWidth(); } },
+          [this, screen] { return window->getWidth() == screen.getWidth(); }, "standalone-interface-200" },
         { "a state file with a larger editor",
           [this, &folder]
           {
@@ -269,10 +265,8 @@ TEST_F (StandaloneFilterWindowTest, AWindowThatGrowsByItselfStaysOnTheScreenWith
         const auto corner = resizeCorner().getScreenBounds();
         EXPECT_TRUE (screen.contains (corner)) << corner.toString();
 
-        if (juce::String (c.name).startsWith ("interface"))
-        {
-            saveScreenshot (*window, "standalone-interface-200");
-        }
+        if (c.screenshot != nullptr)
+            saveScreenshot (*window, c.screenshot);
 
         window.reset();
         resetInterfaceSize();

@@ -18,7 +18,10 @@ namespace
 class StandalonePluginHolderTest : public ::testing::Test
 {
 protected:
-    void makeHolder (const juce::XmlElement* commandLineSetup = nullptr, bool withDevice = true)
+    /** withDevice false: the type has no device; deviceGivesInput false: its device opens for its
+        outputs but has no input to give. */
+    void makeHolder (const juce::XmlElement* commandLineSetup = nullptr, bool withDevice = true,
+                     bool deviceGivesInput = true)
     {
         auto type = std::make_unique<StandaloneTest::TestAudioDeviceType> (-20.0, deviceGivesInput);
         deviceType = type.get();
@@ -54,8 +57,6 @@ protected:
     }
 
     ScopedTemporaryHome home;
-    /** False: the device opens for its outputs but has no input to give. */
-    bool deviceGivesInput = true;
     StandaloneTest::TestAudioDeviceType* deviceType = nullptr;
     std::unique_ptr<StandalonePluginHolder> holder;
     juce::StringArray fileErrors;
@@ -227,9 +228,7 @@ TEST_F (StandalonePluginHolderTest, ADeviceThatIsGoneLeavesTheProgramRunningWith
 
 TEST_F (StandalonePluginHolderTest, WithoutAnOpenInputTheNoticeSaysWhyUntilAnInputOpens)
 {
-    juce::XmlElement missingInput ("DEVICESETUP");
-    missingInput.setAttribute ("deviceType", "Test");
-    missingInput.setAttribute ("audioInputDeviceName", "Missing device");
+    const auto missingInput = StandaloneTest::missingInputSetup();
 
     const struct
     {
@@ -242,8 +241,7 @@ TEST_F (StandalonePluginHolderTest, WithoutAnOpenInputTheNoticeSaysWhyUntilAnInp
         { "stored device gone",
           "<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Gone\" audioInputDeviceName=\"Gone\"/>", nullptr,
           true, "No audio input: \"Gone\" could not be opened (No such device: Gone)." },
-        { "command-line input missing", nullptr, &missingInput, true,
-          "No audio input: \"Missing device\" could not be opened (No such device: Missing device)." },
+        { "command-line input missing", nullptr, &missingInput, true, StandaloneTest::missingInputNotice },
         { "no device at all", nullptr, nullptr, false, "No audio input: no input device was found." },
     };
 
@@ -270,9 +268,7 @@ TEST_F (StandalonePluginHolderTest, WithoutAnOpenInputTheNoticeSaysWhyUntilAnInp
         if (c.withDevice)
         {
             // As the audio settings window chooses it.
-            auto setup = holder->deviceManager.getAudioDeviceSetup();
-            setup.inputDeviceName = setup.outputDeviceName = StandaloneTest::deviceName;
-            ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), juce::String());
+            ASSERT_EQ (StandaloneTest::chooseTestDevice (holder->deviceManager), juce::String());
             ASSERT_TRUE (pumpUntil ([this] { return holder->noInputNotice.toString().isEmpty(); }));
             ASSERT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 4800; }));
         }
@@ -311,8 +307,7 @@ TEST_F (StandalonePluginHolderTest, AnInputThatGoesWhileRunningBringsTheNoticeAn
 
 TEST_F (StandalonePluginHolderTest, ADeviceThatOpensWithoutAnInputIsNamedInTheNotice)
 {
-    deviceGivesInput = false;
-    makeHolder();
+    makeHolder (nullptr, true, false);
 
     auto* device = holder->deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);

@@ -199,6 +199,28 @@ private:
     bool present = true;
 };
 
+/** A command-line device setup that names an input device the test type does not have, and what
+    the notice strip says for it. */
+inline juce::XmlElement missingInputSetup()
+{
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "Test");
+    setup.setAttribute ("audioInputDeviceName", "Missing device");
+    return setup;
+}
+
+constexpr const char* missingInputNotice =
+    "No audio input: \"Missing device\" could not be opened (No such device: Missing device).";
+
+/** Chooses the test device for input and output, as the audio settings window does; the error,
+    empty when it opened. */
+inline juce::String chooseTestDevice (juce::AudioDeviceManager& manager)
+{
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = setup.outputDeviceName = deviceName;
+    return manager.setAudioDeviceSetup (setup, true);
+}
+
 /** The device the holder's manager runs, when it is a test device. */
 inline TestAudioDevice* currentTestDevice (juce::AudioDeviceManager& manager)
 {
