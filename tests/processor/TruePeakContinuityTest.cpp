@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -88,6 +89,59 @@ struct SteadySine
     juce::int64 position = 0;
     bool playing = false;
 };
+
+/** The host's audio thread (this one) plays on while the message thread asks for a reset; a
+    reset carried out there holds off any block that starts meanwhile. Such a block passes without
+    the transport being asked for the position, which is how it shows. Each attempt makes one
+    request, so the reset next to the held-off block is the last one. Where the reset took place
+    (in the held-off block or at the start of the next); none within a minute of attempts. */
+std::optional<juce::int64> runUntilAResetIsHeldOff (SteadySine& stream)
+{
+    auto& processor = *stream.processor;
+    std::atomic<bool> requestWanted { false }, requestDone { false }, stop { false };
+    const auto answerRequests = [&]
+    {
+        while (! stop.load())
+        {
+            if (requestWanted.exchange (false))
+            {
+                processor.requestMeasurementReset();
+                requestDone.store (true);
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
+        }
+    };
+    std::thread messageThread (answerRequests);
+
+    std::optional<juce::int64> heldOffAt;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+
+    while (! heldOffAt.has_value() && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        requestDone.store (false);
+        requestWanted.store (true);
+
+        // One block more once the request is done: it carries out a reset handed over.
+        for (bool done = false; ! done;)
+        {
+            done = requestDone.load();
+            bool asked = false;
+            stream.playHead.duringNextBlock = [&asked] { asked = true; };
+            stream.runBlock (hostBlock);
+
+            if (! asked)
+                heldOffAt = stream.position;
+        }
+    }
+
+    stop.store (true);
+    messageThread.join();
+    stream.playHead.duringNextBlock = {};
+    return heldOffAt;
+}
 } // namespace
 
 // A sine's true peak is its amplitude. The oversampler's filters must follow the audio through a
@@ -307,59 +361,9 @@ TEST (TruePeakContinuity, ASteadySineReadsItsAmplitudeAfterEveryGapAndGainChange
             case Gap::heldOff:
             {
                 stream.runUntil (at);
-
-                // The host's audio thread (this one) plays on while the message thread asks for a
-                // reset; a reset carried out there holds off any block that starts meanwhile. Such
-                // a block passes without the transport being asked for the position, which is how
-                // it shows. Each attempt makes one request, so the reset next to the held-off block
-                // is the last one.
-                std::atomic<bool> requestWanted { false }, requestDone { false }, stop { false };
-                const auto answerRequests = [&]
-                {
-                    while (! stop.load())
-                    {
-                        if (requestWanted.exchange (false))
-                        {
-                            processor.requestMeasurementReset();
-                            requestDone.store (true);
-                        }
-                        else
-                        {
-                            std::this_thread::yield();
-                        }
-                    }
-                };
-                std::thread messageThread (answerRequests);
-
-                bool heldOff = false;
-                const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-
-                while (! heldOff && juce::Time::getMillisecondCounterHiRes() < deadline)
-                {
-                    requestDone.store (false);
-                    requestWanted.store (true);
-
-                    // One block more once the request is done: it carries out a reset handed over.
-                    for (bool done = false; ! done;)
-                    {
-                        done = requestDone.load();
-                        bool asked = false;
-                        stream.playHead.duringNextBlock = [&asked] { asked = true; };
-                        stream.runBlock (hostBlock);
-
-                        if (! asked)
-                        {
-                            heldOff = true;
-                            // The reset took place in this block or at the start of the next.
-                            at = stream.position;
-                        }
-                    }
-                }
-
-                stop.store (true);
-                messageThread.join();
-                stream.playHead.duringNextBlock = {};
-                ASSERT_TRUE (heldOff) << "no block met a reset on the message thread";
+                const auto heldOffAt = runUntilAResetIsHeldOff (stream);
+                ASSERT_TRUE (heldOffAt.has_value()) << "no block met a reset on the message thread";
+                at = *heldOffAt;
                 break;
             }
 
