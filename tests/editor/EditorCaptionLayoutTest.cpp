@@ -386,12 +386,10 @@ TEST_F (EditorCaptionLayout, NumbersSideBySideKeepAGapAtTheirWidestText)
     {
         ASSERT_TRUE (applyPreset (preset));
 
-        processor->interfaceSizeInPercent = 100.0f;
-        processor->showListViewer = false;
+        setView (100.0f, Table::closed);
         TessaroAudioProcessorEditor editor (*processor);
         auto& c = editor.getContent();
-        c.stopTimer();
-        ASSERT_TRUE (MessageLoop::flush());
+        ASSERT_TRUE (settled (c));
         SCOPED_TRACE (presetName (preset) + ", " + juce::String (c.getWidth()) + " x " + juce::String (c.getHeight()));
 
         // Six characters: the widest a level can read ("-∞" stands below -300).
