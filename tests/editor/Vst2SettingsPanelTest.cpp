@@ -189,23 +189,7 @@ protected:
     /** Idles until two captures 150 ms apart are the same in the area of the editor content. */
     bool steady (juce::Rectangle<int> contentArea)
     {
-        return steady ([this] { return editor->capture(); }, toWindow (contentArea));
-    }
-
-    /** Idles until two captures 150 ms apart are the same in the area of the captured pixels. */
-    bool steady (const std::function<juce::Image()>& capture, juce::Rectangle<int> area)
-    {
-        auto last = capture();
-        return editor->idleUntil (
-            [&]
-            {
-            editor->idleFor (150ms);
-            const auto now = capture();
-            const bool same = differingPixels (last, now, area) == 0;
-            last = now;
-            return same;
-            },
-            10s);
+        return editor->idleUntilSteady ([this] { return editor->capture(); }, toWindow (contentArea), 10s).has_value();
     }
 
     PresetTest::ScopedTemporaryHome home;
@@ -354,7 +338,8 @@ TEST_F (Vst2SettingsPanel, PickingAUserPresetInTheFloatingWindowRepaintsAllOfIt)
     const juce::Rectangle<int> onScreen (x, y, width, height);
     const auto screen = [&] { return captureWindow (*display, display->rootWindow(), 1600, 1000); };
     ASSERT_TRUE (editor->idleUntil ([&] { return windowDrawn (window); }, 5s)) << "the window did not draw itself";
-    ASSERT_TRUE (steady ([&] { return captureWindow (*display, window, width, height); }, { width, height }));
+    ASSERT_TRUE (editor->idleUntilSteady ([&] { return captureWindow (*display, window, width, height); },
+                                          { width, height }, 10s));
     const auto before = screen();
 
     // The list opens its pop-up: what changed on the screen.
