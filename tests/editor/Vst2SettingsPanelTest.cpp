@@ -29,10 +29,12 @@ namespace
 {
 const juce::Colour panelGrey (127, 127, 127);
 
-bool near (juce::Colour a, juce::Colour b)
+/** Whether the pixel shows the panel's grey, give or take a little rounding. */
+bool greyAt (const juce::Image& image, juce::Point<int> p)
 {
-    return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
-           && std::abs (a.getBlue() - b.getBlue()) <= 3;
+    const auto c = image.getPixelAt (p.x, p.y);
+    return std::abs (c.getRed() - panelGrey.getRed()) <= 3 && std::abs (c.getGreen() - panelGrey.getGreen()) <= 3
+           && std::abs (c.getBlue() - panelGrey.getBlue()) <= 3;
 }
 
 /** The smallest rectangle holding every pixel that differs between the two images. */
@@ -130,15 +132,11 @@ protected:
     /** Whether the collapsed drawer's tab shows the panel's grey: the editor has drawn itself. */
     bool tabShown()
     {
-        const auto p = toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3));
-        return near (editor->capture().getPixelAt (p.x, p.y), panelGrey);
+        return greyAt (editor->capture(), toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3)));
     }
 
     /** Whether the floating window has drawn itself: its left margin shows the panel's grey. */
-    bool windowDrawn (unsigned long window)
-    {
-        return near (captureWindow (*display, window, 3, 201).getPixelAt (1, 200), panelGrey);
-    }
+    bool windowDrawn (unsigned long window) { return greyAt (captureWindow (*display, window, 3, 201), { 1, 200 }); }
 
     void click (juce::Point<int> contentPoint)
     {
@@ -180,11 +178,7 @@ protected:
     void useDrawer (const juce::String& name);
 
     /** Whether the drawer stands out: its left edge, left of the tabs, shows the panel's grey. */
-    bool drawerOut()
-    {
-        const auto p = toWindow (juce::Point<int> (1, 200));
-        return near (editor->capture().getPixelAt (p.x, p.y), panelGrey);
-    }
+    bool drawerOut() { return greyAt (editor->capture(), toWindow (juce::Point<int> (1, 200))); }
 
     /** Idles until two captures 150 ms apart are the same in the area of the editor content. */
     bool steady (juce::Rectangle<int> contentArea)
@@ -261,9 +255,7 @@ void Vst2SettingsPanel::useDrawer (const juce::String& name)
         << "Escape did not close the window";
     ASSERT_TRUE (steady ({ 0, 50, 420, 300 }));
     EXPECT_FALSE (drawerOut());
-    const auto docked = editor->capture();
-    const auto tabCentre = toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3));
-    EXPECT_TRUE (near (docked.getPixelAt (tabCentre.x, tabCentre.y), panelGrey));
+    EXPECT_TRUE (tabShown());
 }
 
 unsigned long Vst2SettingsPanel::floatTheSettings()
