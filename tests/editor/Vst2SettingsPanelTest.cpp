@@ -241,10 +241,11 @@ void Vst2SettingsPanel::useDrawer (const juce::String& name)
 
     // The window may be mapped before it has its final width and has drawn itself.
     int x = 0, y = 0, width = 0, height = 0;
-    editor->idleUntil (
+    ASSERT_TRUE (editor->idleUntil (
         [&]
         { return display->getWindowGeometry (window, x, y, width, height) && width == 380 && windowDrawn (window); },
-        5s);
+        5s))
+        << "the floating window did not reach its width and draw itself";
     ASSERT_TRUE (display->getWindowGeometry (window, x, y, width, height));
     EXPECT_EQ (width, 380);
     writePng (captureWindow (*display, window, width, height), screenshotFile (name + "-settings-window.png"));
