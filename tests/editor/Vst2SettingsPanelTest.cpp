@@ -353,24 +353,16 @@ TEST_F (Vst2SettingsPanel, PickingAUserPresetInTheFloatingWindowRepaintsAllOfIt)
         << "no pop-up";
 
     // The pop-up's window may show before its lines are drawn: read them once there are some and
-    // two reads agree.
-    auto withPopup = screen();
-    popup = changedArea (before, withPopup);
-    editor->idleUntil (
-        [&]
-        {
-        const auto now = screen();
-        const auto area = changedArea (before, now);
-        const bool same = area == popup && differingPixels (withPopup, now, area) == 0;
-        withPopup = now;
-        popup = area;
-        return same && textLines (now, area).size() >= 3;
-        },
-        10s);
-    writePng (withPopup, screenshotFile ("floating-settings-preset-list.png"));
+    // the screen stands still.
+    const auto withPopup = editor->idleUntilSteady (screen, { 1600, 1000 }, 10s,
+                                                    [&] (const juce::Image& now)
+                                                    { return textLines (now, changedArea (before, now)).size() >= 3; });
+    ASSERT_TRUE (withPopup) << "the pop-up's lines were not drawn, or kept changing";
+    popup = changedArea (before, *withPopup);
+    writePng (*withPopup, screenshotFile ("floating-settings-preset-list.png"));
 
     // Its lines of text: the heading "User Presets", then the one user preset.
-    const auto lines = textLines (withPopup, popup);
+    const auto lines = textLines (*withPopup, popup);
     ASSERT_GE (lines.size(), 3u);
     const juce::Point<int> mine (popup.getX() + popup.getWidth() / 3, lines[1].getCentreY());
 
