@@ -191,6 +191,34 @@ protected:
         }
     }
 
+    /** The settings the processor starts with (-1), then every factory preset. */
+    std::vector<int> startUpAndFactoryPresets() const
+    {
+        std::vector<int> presets { -1 };
+
+        const int firstFactoryPreset = processor->getNumPresets() - processor->getNumFactoryPresets();
+
+        for (int i = firstFactoryPreset; i < processor->getNumPresets(); ++i)
+            presets.push_back (i);
+
+        return presets;
+    }
+
+    /** Puts a preset of startUpAndFactoryPresets() in force; whether that worked. */
+    bool applyPreset (int preset)
+    {
+        if (preset < 0)
+            return true;
+
+        processor->setCurrentPresetIndex (preset);
+        return processor->applyRequestedPreset();
+    }
+
+    juce::String presetName (int preset) const
+    {
+        return preset < 0 ? juce::String ("start-up settings") : processor->getPresetName (preset);
+    }
+
     /** The interface size and the table as the processor's settings. */
     void setView (float percent, Table table)
     {
@@ -273,28 +301,20 @@ protected:
 
 TEST_F (EditorCaptionLayout, NoTextOverlapsAnotherOrLeavesItsViewInAnyPresetsLayout)
 {
-    std::vector<int> presets { -1 }; // the settings the processor starts with
-
-    for (int i = processor->getNumPresets() - processor->getNumFactoryPresets(); i < processor->getNumPresets(); ++i)
-        presets.push_back (i);
-
+    const auto presets = startUpAndFactoryPresets();
     ASSERT_GT (presets.size(), 50u);
 
     for (const int preset : presets)
     {
-        if (preset >= 0)
-        {
-            processor->setCurrentPresetIndex (preset);
-            ASSERT_TRUE (processor->applyRequestedPreset());
-        }
+        ASSERT_TRUE (applyPreset (preset));
 
         for (const float percent : { 100.0f, 200.0f })
         {
             for (const auto table : { Table::closed, Table::compact, Table::full })
             {
-                SCOPED_TRACE ((preset < 0 ? juce::String ("start-up settings") : processor->getPresetName (preset))
-                              + " at " + juce::String (percent) + " %, table " + nameOf (table) + ", "
-                              + juce::String (processor->editorWidth) + " x " + juce::String (processor->editorHeight));
+                SCOPED_TRACE (presetName (preset) + " at " + juce::String (percent) + " %, table " + nameOf (table)
+                              + ", " + juce::String (processor->editorWidth) + " x "
+                              + juce::String (processor->editorHeight));
                 checkEditor (percent, table);
             }
         }
@@ -303,22 +323,13 @@ TEST_F (EditorCaptionLayout, NoTextOverlapsAnotherOrLeavesItsViewInAnyPresetsLay
 
 TEST_F (EditorCaptionLayout, NothingIsDrawnOverAnythingAtAnySizeTheCornerAllows)
 {
-    std::vector<int> presets { -1 };
-
-    for (int i = processor->getNumPresets() - processor->getNumFactoryPresets(); i < processor->getNumPresets(); ++i)
-        presets.push_back (i);
-
     // Window sizes from the design size down to the smallest the corner allows (10 x 250).
     const int widths[] = { 1075, 900, 760, 660, 560, 480, 420, 383, 330, 300, 240, 200, 150, 118, 100, 60, 10 };
     const int heights[] = { 455, 400, 330, 280, 250 };
 
-    for (const int preset : presets)
+    for (const int preset : startUpAndFactoryPresets())
     {
-        if (preset >= 0)
-        {
-            processor->setCurrentPresetIndex (preset);
-            ASSERT_TRUE (processor->applyRequestedPreset());
-        }
+        ASSERT_TRUE (applyPreset (preset));
 
         const int presetWidth = processor->editorWidth;
         const int presetHeight = processor->editorHeight;
@@ -349,10 +360,9 @@ TEST_F (EditorCaptionLayout, NothingIsDrawnOverAnythingAtAnySizeTheCornerAllows)
                         {
                             ASSERT_TRUE (MessageLoop::flush());
                         }
-                        SCOPED_TRACE (
-                            (preset < 0 ? juce::String ("start-up settings") : processor->getPresetName (preset))
-                            + " at " + juce::String (percent) + " %, table " + nameOf (table) + ", window "
-                            + juce::String (width) + " x " + juce::String (height));
+                        SCOPED_TRACE (presetName (preset) + " at " + juce::String (percent) + " %, table "
+                                      + nameOf (table) + ", window " + juce::String (width) + " x "
+                                      + juce::String (height));
 
                         auto items = captionsOf (c);
                         const auto buttons = buttonsOf (c);
@@ -372,27 +382,15 @@ TEST_F (EditorCaptionLayout, NothingIsDrawnOverAnythingAtAnySizeTheCornerAllows)
 
 TEST_F (EditorCaptionLayout, NumbersSideBySideKeepAGapAtTheirWidestText)
 {
-    std::vector<int> presets { -1 };
-
-    for (int i = processor->getNumPresets() - processor->getNumFactoryPresets(); i < processor->getNumPresets(); ++i)
-        presets.push_back (i);
-
-    for (const int preset : presets)
+    for (const int preset : startUpAndFactoryPresets())
     {
-        if (preset >= 0)
-        {
-            processor->setCurrentPresetIndex (preset);
-            ASSERT_TRUE (processor->applyRequestedPreset());
-        }
+        ASSERT_TRUE (applyPreset (preset));
 
-        processor->interfaceSizeInPercent = 100.0f;
-        processor->showListViewer = false;
+        setView (100.0f, Table::closed);
         TessaroAudioProcessorEditor editor (*processor);
         auto& c = editor.getContent();
-        c.stopTimer();
-        ASSERT_TRUE (MessageLoop::flush());
-        SCOPED_TRACE ((preset < 0 ? juce::String ("start-up settings") : processor->getPresetName (preset)) + ", "
-                      + juce::String (c.getWidth()) + " x " + juce::String (c.getHeight()));
+        ASSERT_TRUE (settled (c));
+        SCOPED_TRACE (presetName (preset) + ", " + juce::String (c.getWidth()) + " x " + juce::String (c.getHeight()));
 
         // Six characters: the widest a level can read ("-∞" stands below -300).
         std::vector<LoudnessNumeric*> numbers;

@@ -144,6 +144,37 @@ protected:
                  static_cast<float> (fader.getPositionOfValue (fader.getValue()) - fader.getY()) };
     }
 
+    /** Waits until the settings drawer stands still; whether it did in time. */
+    bool waitForTheSlide()
+    {
+        auto& panel = content->getSettingsPanel();
+        return MessageLoop::pumpUntil ([&panel]
+                                       { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); });
+    }
+
+    /** The history's read-out (line and box) painted for the pointer at a point of the content. */
+    juce::Image paintedReadout (juce::Point<int> inContent)
+    {
+        auto& readout = content->getHistoryGroup().getMousePositionInfo();
+        juce::Image image (juce::Image::ARGB, readout.getWidth(), readout.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            readout.paintForPointer (g, readout.getLocalPoint (content.get(), inContent));
+        }
+        return image;
+    }
+
+    /** How many pixels of the read-out are drawn for the pointer at a point of the content. */
+    int readoutPixels (juce::Point<int> inContent)
+    {
+        const auto image = paintedReadout (inContent);
+        int drawn = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                drawn += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return drawn;
+    }
+
     std::optional<PresetTest::ScopedTemporaryHome> home;
     std::unique_ptr<TessaroAudioProcessor> processor;
     std::unique_ptr<GuiContainer> content;
@@ -965,25 +996,6 @@ TEST_F (EditorInteraction, TheReadoutShowsOnlyWhereTheGraphsAreNotCoveredByTheDr
     ASSERT_FALSE (panel.isFloating());
     ASSERT_TRUE (readout.isVisible());
 
-    // Line and box drawn for the pointer at a point of the content.
-    const auto readoutPixels = [&] (juce::Point<int> inContent)
-    {
-        juce::Image image (juce::Image::ARGB, readout.getWidth(), readout.getHeight(), true);
-        {
-            juce::Graphics g (image);
-            readout.paintForPointer (g, readout.getLocalPoint (&c, inContent));
-        }
-        int drawn = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                drawn += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
-        return drawn;
-    };
-    const auto waitForTheSlide = [&] {
-        return MessageLoop::pumpUntil ([&]
-                                       { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); });
-    };
-
     // Collapsed: the drawer's tab lies over the graphs at the left edge.
     const auto tab = c.getLocalArea (&panel.getShowOrHideButton(), panel.getShowOrHideButton().getLocalBounds())
                          .getIntersection (c.getLocalBounds());
@@ -1017,8 +1029,7 @@ TEST_F (EditorInteraction, TheReadoutBoxOpensWhereItShowsWholeBesideTheOpenDrawe
     ASSERT_FALSE (panel.isFloating());
 
     panel.setExpanded (true);
-    ASSERT_TRUE (
-        MessageLoop::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
+    ASSERT_TRUE (waitForTheSlide());
     const auto drawer = panel.getBounds().withWidth (panel.getCollapsibleWidth()).getIntersection (c.getLocalBounds());
     const auto graphs = c.getLocalArea (&readout, readout.getLocalBounds());
 
@@ -1028,11 +1039,7 @@ TEST_F (EditorInteraction, TheReadoutBoxOpensWhereItShowsWholeBesideTheOpenDrawe
         const juce::Point<int> pointer (drawer.getRight() + 1 + right, graphs.getCentreY());
         SCOPED_TRACE ("pointer at " + pointer.toString() + ", drawer " + drawer.toString() + ", graphs "
                       + graphs.toString());
-        juce::Image image (juce::Image::ARGB, readout.getWidth(), readout.getHeight(), true);
-        {
-            juce::Graphics g (image);
-            readout.paintForPointer (g, readout.getLocalPoint (&c, pointer));
-        }
+        const auto image = paintedReadout (pointer);
 
         const auto box = readout.getBoxArea();
         ASSERT_FALSE (box.isEmpty());
@@ -1050,11 +1057,8 @@ TEST_F (EditorInteraction, TheReadoutBoxOpensWhereItShowsWholeBesideTheOpenDrawe
 
     // Closed again: the box is back in its corner.
     panel.setExpanded (false);
-    ASSERT_TRUE (
-        MessageLoop::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
-    juce::Image image (juce::Image::ARGB, readout.getWidth(), readout.getHeight(), true);
-    juce::Graphics g (image);
-    readout.paintForPointer (g, readout.getLocalPoint (&c, drawer.getCentre()));
+    ASSERT_TRUE (waitForTheSlide());
+    paintedReadout (drawer.getCentre()); // the box is placed as it is drawn
     EXPECT_EQ (readout.getBoxArea().getRight(), readout.getWidth() - 10);
     EXPECT_EQ (readout.getBoxArea().getBottom(), readout.getHeight() - 10);
 }

@@ -548,7 +548,8 @@ std::vector<std::pair<const char*, Rect>> shownButtonsOf (const Input& in, const
     add (out.listButtonVisible, "list", out.listButton);
     add (out.fileButtonVisible, "file", out.fileButton);
     add (out.reportButtonVisible, "report", out.reportButton);
-    add (in.settingsTabVisible, "settings tab", { 0, in.settingsPanelTop, 27, 30 });
+    add (in.settingsTabVisible, "settings tab",
+         { 0, in.settingsPanelTop, GuiContainerLayout::settingsTabWidth, GuiContainerLayout::settingsTabHeight });
     return buttons;
 }
 

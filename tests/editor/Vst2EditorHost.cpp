@@ -85,6 +85,29 @@ bool EditorWindow::idleUntil (const std::function<bool()>& condition, std::chron
     return false;
 }
 
+std::optional<juce::Image> EditorWindow::idleUntilSteady (const std::function<juce::Image()>& capture,
+                                                          juce::Rectangle<int> area, std::chrono::milliseconds timeout,
+                                                          const std::function<bool (const juce::Image&)>& condition)
+{
+    auto last = capture();
+    const bool steady = idleUntil (
+        [&]
+        {
+        // Looks far enough apart that a repaint under way between them shows.
+        idleFor (std::chrono::milliseconds (150));
+        const auto now = capture();
+        const bool same = differingPixels (last, now, area) == 0 && (condition == nullptr || condition (now));
+        last = now;
+        return same;
+        },
+        timeout);
+
+    if (! steady)
+        return std::nullopt;
+
+    return last;
+}
+
 std::string openPrivateDisplayForInput (XvfbDisplay*& display)
 {
     if (anyPluginLoadedAlready() && ! XvfbDisplay::sharedIsOpen())

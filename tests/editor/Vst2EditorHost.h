@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 /** The host's side of a plug-in's editor in the host-level tests: the plug-in started as a host
@@ -41,6 +42,12 @@ public:
     /** effEditIdle every 5 ms until the condition holds (checked after each call) or the time is
         up; whether it held. */
     bool idleUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+    /** Idles until two captures 150 ms apart are the same within the area (the captured pixels')
+        and the later one meets the condition, if one is given, or the time is up; that later
+        capture, or nothing. */
+    std::optional<juce::Image> idleUntilSteady (const std::function<juce::Image()>& capture, juce::Rectangle<int> area,
+                                                std::chrono::milliseconds timeout,
+                                                const std::function<bool (const juce::Image&)>& condition = nullptr);
 
     juce::Image capture();
 

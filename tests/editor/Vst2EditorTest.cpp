@@ -139,18 +139,10 @@ TEST_F (Vst2Editor, EachBuildOpensAtTheStoredSizeAndItsMetersMoveWithATone)
                 return image.getPixelAt (5, 440) != juce::Colour (0xffffffff)
                        && image.getPixelAt (1070, 5) != juce::Colour (0xffffffff);
             };
-            auto early = editor.capture();
-            ASSERT_TRUE (editor.idleUntil (
-                [&]
-                {
-                editor.idleFor (std::chrono::milliseconds (150));
-                const auto now = editor.capture();
-                const bool still = drawn (now) && differingPixels (early, now, { 0, 0, 1075, 455 }) == 0;
-                early = now;
-                return still;
-                },
-                std::chrono::seconds (10)))
-                << "the editor did not draw itself, or kept changing without sound";
+            const auto steady = editor.idleUntilSteady ([&] { return editor.capture(); }, { 0, 0, 1075, 455 },
+                                                        std::chrono::seconds (10), drawn);
+            ASSERT_TRUE (steady) << "the editor did not draw itself, or kept changing without sound";
+            const auto early = *steady;
             ToneStream tone (host, build.channels);
 
             // Looked at every 200 ms, until the tone shows (or a generous limit has passed).

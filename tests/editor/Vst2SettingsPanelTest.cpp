@@ -29,10 +29,12 @@ namespace
 {
 const juce::Colour panelGrey (127, 127, 127);
 
-bool near (juce::Colour a, juce::Colour b)
+/** Whether the pixel shows the panel's grey, give or take a little rounding. */
+bool greyAt (const juce::Image& image, juce::Point<int> p)
 {
-    return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
-           && std::abs (a.getBlue() - b.getBlue()) <= 3;
+    const auto c = image.getPixelAt (p.x, p.y);
+    return std::abs (c.getRed() - panelGrey.getRed()) <= 3 && std::abs (c.getGreen() - panelGrey.getGreen()) <= 3
+           && std::abs (c.getBlue() - panelGrey.getBlue()) <= 3;
 }
 
 /** The smallest rectangle holding every pixel that differs between the two images. */
@@ -130,15 +132,11 @@ protected:
     /** Whether the collapsed drawer's tab shows the panel's grey: the editor has drawn itself. */
     bool tabShown()
     {
-        const auto p = toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3));
-        return near (editor->capture().getPixelAt (p.x, p.y), panelGrey);
+        return greyAt (editor->capture(), toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3)));
     }
 
     /** Whether the floating window has drawn itself: its left margin shows the panel's grey. */
-    bool windowDrawn (unsigned long window)
-    {
-        return near (captureWindow (*display, window, 3, 201).getPixelAt (1, 200), panelGrey);
-    }
+    bool windowDrawn (unsigned long window) { return greyAt (captureWindow (*display, window, 3, 201), { 1, 200 }); }
 
     void click (juce::Point<int> contentPoint)
     {
@@ -180,32 +178,12 @@ protected:
     void useDrawer (const juce::String& name);
 
     /** Whether the drawer stands out: its left edge, left of the tabs, shows the panel's grey. */
-    bool drawerOut()
-    {
-        const auto p = toWindow (juce::Point<int> (1, 200));
-        return near (editor->capture().getPixelAt (p.x, p.y), panelGrey);
-    }
+    bool drawerOut() { return greyAt (editor->capture(), toWindow (juce::Point<int> (1, 200))); }
 
     /** Idles until two captures 150 ms apart are the same in the area of the editor content. */
     bool steady (juce::Rectangle<int> contentArea)
     {
-        return steady ([this] { return editor->capture(); }, toWindow (contentArea));
-    }
-
-    /** Idles until two captures 150 ms apart are the same in the area of the captured pixels. */
-    bool steady (const std::function<juce::Image()>& capture, juce::Rectangle<int> area)
-    {
-        auto last = capture();
-        return editor->idleUntil (
-            [&]
-            {
-            editor->idleFor (150ms);
-            const auto now = capture();
-            const bool same = differingPixels (last, now, area) == 0;
-            last = now;
-            return same;
-            },
-            10s);
+        return editor->idleUntilSteady ([this] { return editor->capture(); }, toWindow (contentArea), 10s).has_value();
     }
 
     PresetTest::ScopedTemporaryHome home;
@@ -263,10 +241,11 @@ void Vst2SettingsPanel::useDrawer (const juce::String& name)
 
     // The window may be mapped before it has its final width and has drawn itself.
     int x = 0, y = 0, width = 0, height = 0;
-    editor->idleUntil (
+    ASSERT_TRUE (editor->idleUntil (
         [&]
         { return display->getWindowGeometry (window, x, y, width, height) && width == 380 && windowDrawn (window); },
-        5s);
+        5s))
+        << "the floating window did not reach its width and draw itself";
     ASSERT_TRUE (display->getWindowGeometry (window, x, y, width, height));
     EXPECT_EQ (width, 380);
     writePng (captureWindow (*display, window, width, height), screenshotFile (name + "-settings-window.png"));
@@ -277,9 +256,7 @@ void Vst2SettingsPanel::useDrawer (const juce::String& name)
         << "Escape did not close the window";
     ASSERT_TRUE (steady ({ 0, 50, 420, 300 }));
     EXPECT_FALSE (drawerOut());
-    const auto docked = editor->capture();
-    const auto tabCentre = toWindow (juce::Point<int> (tab.getRight() - 2, tab.getY() + 3));
-    EXPECT_TRUE (near (docked.getPixelAt (tabCentre.x, tabCentre.y), panelGrey));
+    EXPECT_TRUE (tabShown());
 }
 
 unsigned long Vst2SettingsPanel::floatTheSettings()
@@ -354,7 +331,8 @@ TEST_F (Vst2SettingsPanel, PickingAUserPresetInTheFloatingWindowRepaintsAllOfIt)
     const juce::Rectangle<int> onScreen (x, y, width, height);
     const auto screen = [&] { return captureWindow (*display, display->rootWindow(), 1600, 1000); };
     ASSERT_TRUE (editor->idleUntil ([&] { return windowDrawn (window); }, 5s)) << "the window did not draw itself";
-    ASSERT_TRUE (steady ([&] { return captureWindow (*display, window, width, height); }, { width, height }));
+    ASSERT_TRUE (editor->idleUntilSteady ([&] { return captureWindow (*display, window, width, height); },
+                                          { width, height }, 10s));
     const auto before = screen();
 
     // The list opens its pop-up: what changed on the screen.
@@ -375,24 +353,16 @@ TEST_F (Vst2SettingsPanel, PickingAUserPresetInTheFloatingWindowRepaintsAllOfIt)
         << "no pop-up";
 
     // The pop-up's window may show before its lines are drawn: read them once there are some and
-    // two reads agree.
-    auto withPopup = screen();
-    popup = changedArea (before, withPopup);
-    editor->idleUntil (
-        [&]
-        {
-        const auto now = screen();
-        const auto area = changedArea (before, now);
-        const bool same = area == popup && differingPixels (withPopup, now, area) == 0;
-        withPopup = now;
-        popup = area;
-        return same && textLines (now, area).size() >= 3;
-        },
-        10s);
-    writePng (withPopup, screenshotFile ("floating-settings-preset-list.png"));
+    // the screen stands still.
+    const auto withPopup = editor->idleUntilSteady (screen, { 1600, 1000 }, 10s,
+                                                    [&] (const juce::Image& now)
+                                                    { return textLines (now, changedArea (before, now)).size() >= 3; });
+    ASSERT_TRUE (withPopup) << "the pop-up's lines were not drawn, or kept changing";
+    popup = changedArea (before, *withPopup);
+    writePng (*withPopup, screenshotFile ("floating-settings-preset-list.png"));
 
     // Its lines of text: the heading "User Presets", then the one user preset.
-    const auto lines = textLines (withPopup, popup);
+    const auto lines = textLines (*withPopup, popup);
     ASSERT_GE (lines.size(), 3u);
     const juce::Point<int> mine (popup.getX() + popup.getWidth() / 3, lines[1].getCentreY());
 
