@@ -549,11 +549,25 @@ std::vector<ReadFault> readFaults()
 
 const std::map<juce::String, juce::String> userSettings { { "interfaceSizeInPercent", "150" }, { "lockViewTab", "1" } };
 
+/** A settings file holding userSettings, in a home folder of its own, and its bytes. */
+struct UserSettingsFile
+{
+    static std::string write (const juce::File& file)
+    {
+        writeSettingsFile (file, userSettings);
+        return file.loadFileAsString().toStdString();
+    }
+
+    ScopedTemporaryHome home;
+    const juce::File file = settingsFileIn (home);
+    const std::string before = write (file);
+};
+
 /** While a persistent fault lasts, a second save fails too and the file is as it was. */
-void expectTheFileUntouched (ProgramSettingsFile& settings, const juce::File& file, const std::string& before)
+void expectTheFileUntouched (ProgramSettingsFile& settings, const UserSettingsFile& user)
 {
     EXPECT_FALSE (settings.setValue ("lockColoursTab", true));
-    EXPECT_EQ (FolderContent::byName (file.getParentDirectory()).at (file.getFileName()), before);
+    EXPECT_EQ (user.file.loadFileAsString().toStdString(), user.before);
 }
 
 /** The first save after the fault writes what waited onto what the file held, and leaves nothing
@@ -578,15 +592,12 @@ TEST (SettingsFile, AFileThatCannotBeReadAtTheStartIsLeftAsItIsAndTheChangeWaits
     for (const auto& fault : readFaults())
     {
         SCOPED_TRACE (fault.name);
-        ScopedTemporaryHome home;
-        const auto file = settingsFileIn (home);
-        writeSettingsFile (file, userSettings);
-        const auto before = file.loadFileAsString().toStdString();
+        const UserSettingsFile user;
         std::unique_ptr<ProgramSettingsFile> settings;
 
         {
-            const WholeFileWriter::ScopedSystemCalls faulty (fault.calls (file));
-            settings = std::make_unique<ProgramSettingsFile> (file);
+            const WholeFileWriter::ScopedSystemCalls faulty (fault.calls (user.file));
+            settings = std::make_unique<ProgramSettingsFile> (user.file);
             EXPECT_EQ (settings->getValue ("interfaceSizeInPercent", "default"), "default");
             EXPECT_FALSE (settings->getBoolValue ("lockViewTab", false));
 
@@ -595,10 +606,10 @@ TEST (SettingsFile, AFileThatCannotBeReadAtTheStartIsLeftAsItIsAndTheChangeWaits
             EXPECT_FALSE (settings->getBoolValue ("showTooltip", true));
 
             if (fault.persistent)
-                expectTheFileUntouched (*settings, file, before);
+                expectTheFileUntouched (*settings, user);
         }
 
-        expectEveryKeyAfterTheFault (*settings, file);
+        expectEveryKeyAfterTheFault (*settings, user.file);
     }
 }
 
@@ -607,23 +618,20 @@ TEST (SettingsFile, AFileThatCannotBeReadAtASaveIsLeftAsItIsAndTheChangeWaits)
     for (const auto& fault : readFaults())
     {
         SCOPED_TRACE (fault.name);
-        ScopedTemporaryHome home;
-        const auto file = settingsFileIn (home);
-        writeSettingsFile (file, userSettings);
-        const auto before = file.loadFileAsString().toStdString();
-        ProgramSettingsFile settings (file);
+        const UserSettingsFile user;
+        ProgramSettingsFile settings (user.file);
 
         {
-            const WholeFileWriter::ScopedSystemCalls faulty (fault.calls (file));
+            const WholeFileWriter::ScopedSystemCalls faulty (fault.calls (user.file));
             EXPECT_FALSE (settings.setValue ("showTooltip", false));
             EXPECT_FALSE (settings.getBoolValue ("showTooltip", true));
             EXPECT_EQ (settings.getValue ("interfaceSizeInPercent"), "150");
 
             if (fault.persistent)
-                expectTheFileUntouched (settings, file, before);
+                expectTheFileUntouched (settings, user);
         }
 
-        expectEveryKeyAfterTheFault (settings, file);
+        expectEveryKeyAfterTheFault (settings, user.file);
     }
 }
 
