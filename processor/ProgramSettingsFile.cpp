@@ -34,7 +34,13 @@ public:
     explicit SettingsFileLock (const juce::File& settingsFile)
     {
         const auto path = ProgramSettingsFile::lockFileFor (settingsFile).getFullPathName();
-        fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        // For writing: on NFS, flock is carried out as a whole-file POSIX lock, and an exclusive
+        // one needs a descriptor open for writing (EBADF otherwise). A lock file that may only be
+        // read still gives a lock on a local disk.
+        fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
 
         if (fd < 0)
             return;
@@ -114,12 +120,27 @@ void applyChanges (juce::StringPairArray& values, const std::map<juce::String, s
 
 ProgramSettingsFile::ProgramSettingsFile (const juce::File& settingsFile) : file (settingsFile)
 {
-    if (file == juce::File())
+    if (file != juce::File())
+        readFromDisk();
+}
+
+void ProgramSettingsFile::readFromDisk()
+{
+    // A file is only ever replaced whole, so a read without the lock sees one complete version.
+    // One that could not be read now leaves the values as they are: it is neither moved nor
+    // written over, and nothing here counts as read.
+    juce::StringPairArray read (false);
+    const auto content = readFile (file, read);
+
+    if (content == Content::readFailed)
         return;
 
-    // A file is only ever replaced whole, so a read without the lock sees one complete version.
-    // One that could not be read now leaves the defaults: it is neither moved nor written over.
-    if (readFile (file, values.getAllProperties()) != Content::unreadable)
+    fileRead = true;
+
+    if (content == Content::read)
+        values.getAllProperties() = read;
+
+    if (content != Content::unreadable)
         return;
 
     // Another process may have moved it aside and written a new one since: read again under the
@@ -130,12 +151,27 @@ ProgramSettingsFile::ProgramSettingsFile (const juce::File& settingsFile) : file
         return;
 
     juce::StringPairArray now (false);
-    const auto content = readFile (file, now);
+    const auto contentNow = readFile (file, now);
 
-    if (content == Content::read)
+    if (contentNow == Content::read)
         values.getAllProperties() = now;
-    else if (content == Content::unreadable)
+    else if (contentNow == Content::unreadable)
         moveAside();
+}
+
+bool ProgramSettingsFile::readAgain()
+{
+    if (hasRead())
+        return true;
+
+    // A change made meanwhile goes with the read: the save reads the file under the lock and
+    // writes the change onto it.
+    if (! pendingChanges.empty())
+        savePendingChanges();
+    else
+        readFromDisk();
+
+    return hasRead();
 }
 
 ProgramSettingsFile::~ProgramSettingsFile()
@@ -272,9 +308,13 @@ bool ProgramSettingsFile::savePendingChanges()
             if (! moveAside())
                 return false;
 
+            // What this copy holds stands: read from the file before it was damaged, or the
+            // defaults when it never was.
             base = values.getAllProperties();
             break;
     }
+
+    fileRead = true;
 
     applyChanges (base, pendingChanges);
     values.getAllProperties() = base;

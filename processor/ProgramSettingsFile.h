@@ -24,7 +24,8 @@
     replaced), so the user can recover every damaged version; the values are then the defaults.
     An open or read that fails (too many open files, an I/O or permission error) says nothing
     about the file: it is left exactly as it is. At construction the instance then has the
-    defaults; a save keeps its change pending and fails, and a later save tries again.
+    defaults and hasRead() is false until a later read (readAgain, or a save) gets through; a save
+    keeps its change pending and fails, and a later save tries again.
 
     Each instance holds its own copy of the file's values, read at construction. A change is saved
     at once, and only the change: the file is read again just before the save and the keys this
@@ -33,7 +34,8 @@
     read, merge and write of a save, and the move of an unreadable file, hold a lock on the hidden
     file lockFileName beside the settings file (flock on a descriptor opened for that save). A
     lock that cannot be had (its file cannot be opened, another save holds it for more than 2 s)
-    means no save and no move. The copy is refreshed with the file's content at each save.
+    means no save and no move. The lock file is opened for writing where it may be, since NFS
+    grants an exclusive flock only on such a descriptor. The copy is refreshed with the file's content at each save.
 
     [message thread only]
 */
@@ -74,6 +76,18 @@ public:
     static juce::File defaultFile();
 
     bool isAvailable() const noexcept { return file != juce::File(); }
+
+    /** True once this instance knows what the file holds: it was read, found absent, or found
+        damaged (the values are then the defaults, rightly); also for an unavailable file, which
+        has nothing to read. False while every read so far failed: the values are then the
+        defaults only because nothing could be read, and must not be passed on or saved as the
+        user's (only a change made in this instance is). */
+    bool hasRead() const noexcept { return fileRead || ! isAvailable(); }
+
+    /** While the file has not been read: reads it now (with a change pending, through a save,
+        which reads it under the lock and writes the change onto it). Returns hasRead(). Values
+        read replace this copy's, except the changes made in this instance. */
+    bool readAgain();
 
     /** The settings file; an empty File when unavailable. */
     juce::File getFile() const;
@@ -129,6 +143,8 @@ public:
     static juce::Result writeFile (const juce::File& file, const juce::StringPairArray& values);
 
 private:
+    /** Reads the file into the values; sets fileRead unless the read failed. */
+    void readFromDisk();
     bool applyAndSave (const juce::String& key, std::optional<juce::String> value);
     bool savePendingChanges();
     /** Moves the file to the first copy name that is free; only with the lock held. */
@@ -136,6 +152,7 @@ private:
 
     juce::File file;
     juce::PropertySet values { false };
+    bool fileRead = false;
 
     /** Changes not yet written (a failed save keeps them for the next one); no value = removal. */
     std::map<juce::String, std::optional<juce::String>> pendingChanges;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -204,6 +205,13 @@ WholeFileWriter::WholeFileWriter (const juce::File& targetFile)
         return;
     }
 
+    // Through a link: the file it points to is replaced, and the link stays.
+    if (const auto resolved = resolveTarget (targetFile, target); resolved.failed())
+    {
+        shared->fail (resolved.getErrorMessage());
+        return;
+    }
+
     const auto folder = target.getParentDirectory();
     removeStaleTemporaryFiles (folder);
 
@@ -397,6 +405,37 @@ ssize_t WholeFileWriter::readFile (int fd, void* data, size_t numBytes)
 {
     const auto* calls = replacedCalls.load();
     return calls != nullptr && calls->read ? calls->read (fd, data, numBytes) : ::read (fd, data, numBytes);
+}
+
+int WholeFileWriter::lstatFile (const char* path, struct stat* info)
+{
+    const auto* calls = replacedCalls.load();
+    return calls != nullptr && calls->lstat ? calls->lstat (path, info) : ::lstat (path, info);
+}
+
+juce::Result WholeFileWriter::resolveTarget (const juce::File& targetFile, juce::File& destination)
+{
+    destination = targetFile;
+    const auto path = targetFile.getFullPathName();
+    struct stat info;
+
+    // Nothing there yet, or anything but a link: saved at its own path (a failing lstat is
+    // answered by the open or the rename of the save itself).
+    if (lstatFile (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        return juce::Result::ok();
+
+    char* resolved = ::realpath (path.toRawUTF8(), nullptr);
+
+    if (resolved == nullptr)
+    {
+        const int error = errno;
+        return juce::Result::fail ("the file the link " + path + " points to cannot be reached ("
+                                   + systemError (error) + ")");
+    }
+
+    destination = juce::File (juce::CharPointer_UTF8 (resolved));
+    ::free (resolved);
+    return juce::Result::ok();
 }
 
 WholeFileWriter::ScopedSystemCalls::ScopedSystemCalls (SystemCalls callsToUse)

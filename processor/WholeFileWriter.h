@@ -6,13 +6,17 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 /** The one way this program saves a file: presets, the settings file, state files, reports and
     recordings all go through it, so a file is replaced whole or not at all.
 
     The content goes to a temporary file beside the target: hidden, named after the target, with
-    temporarySuffix at the end, so that no folder scan takes it for a preset or a state. Every
+    temporarySuffix at the end, so that no folder scan takes it for a preset or a state. A target
+    that is a symbolic link is saved through it: the file it points to (after every link) is the
+    one replaced, and the link stays a link. A link whose file cannot be reached (gone, on a disk
+    not mounted now) fails the save: no file is put in the link's place. Every
     byte is counted: a write that stops short, a failed write, seek, sync or close is a failure.
     Only a temporary file that was written and synced completely is renamed over the target (one
     step: readers see the old file or the new one). On any failure the temporary file is deleted,
@@ -88,11 +92,19 @@ public:
         std::function<ssize_t (int fd, const void* data, size_t numBytes)> write;
         std::function<int (int fd)> fsync;
         std::function<int (const char* from, const char* to)> rename;
+        /** lstat (2): whether something is at a path; also the check of a link before a save. */
+        std::function<int (const char* path, struct stat* info)> lstat;
     };
 
     /** open (2) and read (2) as they are in place now: a test's replacement or the real call. */
     static int openFile (const char* path, int flags, mode_t mode);
     static ssize_t readFile (int fd, void* data, size_t numBytes);
+    static int lstatFile (const char* path, struct stat* info);
+
+    /** The file a save of `target` replaces: `target` itself, or for a symbolic link the file it
+        leads to after every link. Fails (with the system's reason) for a link whose file cannot be
+        reached or whose path cannot be told. */
+    static juce::Result resolveTarget (const juce::File& target, juce::File& destination);
 
     /** Puts `calls` in place for every save of the process while it lives; for tests, made while
         no save runs. */
