@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -429,8 +429,8 @@ juce::Result WholeFileWriter::resolveTarget (const juce::File& targetFile, juce:
     if (resolved == nullptr)
     {
         const int error = errno;
-        return juce::Result::fail ("the file the link " + path + " points to cannot be reached ("
-                                   + systemError (error) + ")");
+        return juce::Result::fail ("the file the link " + path + " points to cannot be reached (" + systemError (error)
+                                   + ")");
     }
 
     destination = juce::File (juce::CharPointer_UTF8 (resolved));

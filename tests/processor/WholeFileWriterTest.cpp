@@ -92,6 +92,75 @@ TEST (WholeFileWriter, ASaveReplacesTheTargetAndLeavesNothingElse)
     EXPECT_EQ (info.st_mode & 0777, 0640u);
 }
 
+// A configuration kept in one folder under version control and linked into place: the save
+// reaches the file at the end of the links, and every link stays a link.
+TEST (WholeFileWriter, ASaveThroughSymbolicLinksReplacesTheFileTheyLeadToAndKeepsThem)
+{
+    ScopedFolder scoped;
+    const auto kept = scoped.folder.getChildFile ("kept/settings.xml");
+    const auto place = scoped.folder.getChildFile ("config/settings.xml");
+    const auto secondLink = scoped.folder.getChildFile ("kept/current.xml");
+    ASSERT_TRUE (kept.getParentDirectory().createDirectory());
+    ASSERT_TRUE (place.getParentDirectory().createDirectory());
+    ASSERT_TRUE (kept.replaceWithText ("old"));
+    ::chmod (kept.getFullPathName().toRawUTF8(), 0600);
+
+    const struct
+    {
+        const char* name;
+        const char* linkText; // as the link holds it
+        juce::File link;
+    } cases[] = { { "absolute link", nullptr, place },
+                  { "relative link", "../kept/settings.xml", place },
+                  { "link to a link", "current.xml", scoped.folder.getChildFile ("kept/outer.xml") } };
+
+    ASSERT_EQ (::symlink ("settings.xml", secondLink.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.link.deleteFile();
+        const auto linkText = c.linkText != nullptr ? juce::String (c.linkText) : kept.getFullPathName();
+        ASSERT_EQ (::symlink (linkText.toRawUTF8(), c.link.getFullPathName().toRawUTF8()), 0);
+
+        const auto text = juce::String ("new through the ") + c.name;
+        ASSERT_TRUE (
+            WholeFileWriter::save (c.link, text.toRawUTF8(), static_cast<size_t> (text.getNumBytesAsUTF8())).wasOk());
+
+        EXPECT_TRUE (c.link.isSymbolicLink());
+        EXPECT_TRUE (secondLink.isSymbolicLink());
+        EXPECT_EQ (c.link.loadFileAsString(), text);
+        EXPECT_EQ (kept.loadFileAsString(), text);
+
+        // The file keeps its permissions, and the temporary file went beside it, not the link.
+        struct stat info;
+        ASSERT_EQ (::stat (kept.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 0777, 0600u);
+        EXPECT_TRUE (S_ISREG (info.st_mode));
+
+        for (const auto& folder : { kept.getParentDirectory(), place.getParentDirectory() })
+            for (const auto& [name, bytes] : FolderContent::byName (folder))
+                EXPECT_FALSE (WholeFileWriter::isTemporaryFileName (name)) << name;
+    }
+}
+
+TEST (WholeFileWriter, ALinkWhoseFileCannotBeReachedFailsTheSaveAndStaysALink)
+{
+    ScopedFolder scoped;
+    const auto link = scoped.folder.getChildFile ("settings.xml");
+    const auto gone = scoped.folder.getChildFile ("unmounted/settings.xml");
+    ASSERT_EQ (::symlink (gone.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    const auto before = FolderContent::byName (scoped.folder);
+
+    const auto result = WholeFileWriter::save (link, "new", 3);
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (link.getFullPathName())) << result.getErrorMessage();
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_FALSE (gone.exists());
+    EXPECT_EQ (FolderContent::byName (scoped.folder), before);
+}
+
 TEST (WholeFileWriter, TheTemporaryFileIsHiddenBesideTheTargetAndNeverAPresetOrAState)
 {
     ScopedFolder scoped;
