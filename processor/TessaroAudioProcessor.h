@@ -575,7 +575,10 @@ public:
         does it before it measures (or to the tick that finds the audio thread idle). The engines
         are never reset while a block measures or a host prepares them. [message thread] */
     void requestMeasurementReset() noexcept;
-    bool isMeasurementResetPending() const noexcept { return measurementResetRequested.load (std::memory_order_relaxed); }
+    bool isMeasurementResetPending() const noexcept
+    {
+        return measurementResetRequested.load (std::memory_order_relaxed);
+    }
 
     /** The true-peak limit in force, dB TP: truePeakTolerance when that is at most -0.001, else
         minus the meter's worst-case under-reading. */
@@ -807,8 +810,14 @@ private:
     /** Applies an "OrvelonState" element left in the settings file by older versions, keeps it as
         the user preset "startup" and removes it from the file. */
     void migrateLegacyStartupSetting();
-    /** Reads the program-wide settings into their fields and last-seen copies. */
+    /** Reads the program-wide settings into their fields and last-seen copies. While the
+        settings file has not been read, the fields keep what they hold (the defaults or the
+        start-up preset's), and the interface size follows the one the process's editors share
+        instead of setting it: nothing held only because the file could not be read is passed on. */
     void readProgramWideSettings();
+    /** While the settings file has not been read: tries again about once a second (a save tries
+        too), and once it is read takes the file's program-wide values as at construction. */
+    void followSettingsFileRead();
     void setParameterValue (juce::RangedAudioParameter& parameter, float value, CallingThread thread) noexcept;
     float gainRatioInDecibels() const noexcept;
     float gainAtResetInDecibels() const noexcept;
@@ -853,6 +862,10 @@ private:
     juce::String lastFloatingSettingsWindowState;
     bool lastShowTooltip = true;
     bool lastShowMousePositionInfo = true;
+    /** The program-wide fields hold what the settings file says (or it has nothing to read). */
+    bool programWideSettingsRead = false;
+    /** Timer ticks since the last try at reading an unread settings file. */
+    int ticksSinceSettingsFileReadTry = 0;
 
     // Message thread only.
     std::vector<float> momentaryLoudnessPerChannel;

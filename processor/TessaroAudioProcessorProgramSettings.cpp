@@ -1,13 +1,15 @@
 #include "processor/InterfaceSize.h"
 #include "processor/TessaroAudioProcessor.h"
 
-// The processor's side of the program-wide settings file: what it reads at construction. The
-// processor timer writes the keys back when their fields change.
+// The processor's side of the program-wide settings file: what it reads at construction, or once
+// the file can be read. The processor timer writes the keys back when their fields change.
 
 namespace
 {
 constexpr const char* legacyStartupSettingKey = "startup setting";
 constexpr juce::int64 updateCheckIntervalMs = 7 * 24 * 60 * 60 * 1000;
+// The processor timer's 50 ms ticks between tries at reading a settings file that failed.
+constexpr int ticksBetweenReadTries = 20;
 } // namespace
 
 void TessaroAudioProcessor::migrateLegacyStartupSetting()
@@ -34,8 +36,20 @@ void TessaroAudioProcessor::migrateLegacyStartupSetting()
 
 void TessaroAudioProcessor::readProgramWideSettings()
 {
+    // An unavailable file has nothing to read: the fields are what the instance has.
+    programWideSettingsRead = settingsFile.hasRead();
+
     if (! settingsFile.isAvailable())
         return;
+
+    if (! programWideSettingsRead)
+    {
+        // The defaults here say nothing about the user's settings: the size that the open
+        // instances share stays, and this one follows it. The rest waits for a read.
+        interfaceSizeInPercent = InterfaceSize::sanitisePercent (SyncGroupTable::getInstance().interfaceSizeInPercent);
+        lastInterfaceSizeInPercent = interfaceSizeInPercent;
+        return;
+    }
 
     const auto readBool = [this] (const char* key, bool& field, bool& lastCopy)
     {
@@ -84,4 +98,26 @@ void TessaroAudioProcessor::readProgramWideSettings()
         if (lastCheck < now - updateCheckIntervalMs)
             settingsFile.setValue ("timeOfLastUpdateCheck", juce::String (now));
     }
+}
+
+void TessaroAudioProcessor::followSettingsFileRead()
+{
+    if (programWideSettingsRead)
+        return;
+
+    // A save of this instance's own change may have read the file meanwhile.
+    if (! settingsFile.hasRead())
+    {
+        if (++ticksSinceSettingsFileReadTry < ticksBetweenReadTries)
+            return;
+
+        ticksSinceSettingsFileReadTry = 0;
+
+        if (! settingsFile.readAgain())
+            return;
+    }
+
+    // As at construction; the copy holds the changes made here meanwhile, which were saved with
+    // the read, so they stand.
+    readProgramWideSettings();
 }

@@ -463,6 +463,9 @@ void TessaroAudioProcessor::storeProgramWideSettings()
 
     storeSettingIfChanged ("showTooltip", showTooltip, lastShowTooltip);
     storeSettingIfChanged ("showMousePositionInfo", showMousePositionInfo, lastShowMousePositionInfo);
+
+    // After the stores: a change made this tick is in the copy before a read takes the file's.
+    followSettingsFileRead();
 }
 
 void TessaroAudioProcessor::followPresets()

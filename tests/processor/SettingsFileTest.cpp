@@ -1,6 +1,6 @@
 #include "processor/PresetTestSupport.h"
-#include "processor/ProgramSettingsFile.h"
 #include "processor/ProcessorTestSupport.h"
+#include "processor/ProgramSettingsFile.h"
 #include "processor/SyncGroupTable.h"
 #include "processor/WholeFileWriter.h"
 #include "support/FolderContent.h"
@@ -394,7 +394,8 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideTheNewOneAndTheDefaultsApply)
         std::string content;
     } cases[] = {
         { "cut short", written.substring (0, written.length() * 55 / 100).toStdString() },
-        { "cut short between two values", written.substring (0, written.indexOf ("<VALUE name=\"remembered3\"")).toStdString() },
+        { "cut short between two values",
+          written.substring (0, written.indexOf ("<VALUE name=\"remembered3\"")).toStdString() },
         // Would overflow the parser's stack: every plug-in instance and the program crashed.
         { "deeply nested", "<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", 140000).toStdString() },
         { "nested deeper than a settings file is", ("<PROPERTIES>" + nested).toStdString() },
@@ -414,7 +415,8 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideTheNewOneAndTheDefaultsApply)
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (olderCopy.replaceWithText ("an older unreadable copy"));
         // (replaceWithData deletes a file instead of leaving it empty.)
-        ASSERT_TRUE (c.content.empty() ? file.create().wasOk() : file.replaceWithData (c.content.data(), c.content.size()));
+        ASSERT_TRUE (c.content.empty() ? file.create().wasOk()
+                                       : file.replaceWithData (c.content.data(), c.content.size()));
 
         auto processor = makeStereo();
         EXPECT_EQ (processor->interfaceSizeInPercent, 100.0f);
@@ -635,6 +637,70 @@ TEST (SettingsFile, AFileThatCannotBeReadAtASaveIsLeftAsItIsAndTheChangeWaits)
     }
 }
 
+// A host loading a session with many instances runs out of descriptors. The instance that could
+// not read the file holds its defaults only for that reason: they must reach neither the other
+// instances nor the file, and the file's values take effect once it can be read.
+TEST (SettingsFile, AnInstanceThatCouldNotReadTheFilePassesNothingOnAndTakesTheFileOnceItCan)
+{
+    for (const auto& [name, error] : { std::pair ("EMFILE", EMFILE), std::pair ("EIO", EIO) })
+    {
+        SCOPED_TRACE (name);
+        const UserSettingsFile user;
+        auto first = makeStereo();
+        ASSERT_EQ (first->interfaceSizeInPercent, 150.0f);
+        ASSERT_TRUE (first->lockViewTab);
+        const auto before = user.file.loadFileAsString();
+        std::unique_ptr<TessaroAudioProcessor> second;
+
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (failing (user.file, false, error, -1));
+            second = makeStereo();
+            EXPECT_FALSE (second->settingsFile.hasRead());
+            EXPECT_EQ (second->interfaceSizeInPercent, 150.0f);
+
+            // The user changes another setting in the second instance meanwhile.
+            second->showTooltip = false;
+
+            // Long enough for the second instance to try reading again.
+            for (int tick = 0; tick < 50; ++tick)
+            {
+                first->timerCallback();
+                second->timerCallback();
+            }
+
+            EXPECT_EQ (user.file.loadFileAsString(), before);
+            EXPECT_EQ (first->interfaceSizeInPercent, 150.0f);
+            EXPECT_EQ (second->interfaceSizeInPercent, 150.0f);
+            EXPECT_FALSE (second->lockViewTab);
+        }
+
+        // Readable again: the second instance takes the file within about a second of ticks.
+        for (int tick = 0; tick < 40 && ! second->lockViewTab; ++tick)
+        {
+            first->timerCallback();
+            second->timerCallback();
+        }
+
+        EXPECT_TRUE (second->settingsFile.hasRead());
+        EXPECT_TRUE (second->lockViewTab);
+        EXPECT_FALSE (second->showTooltip);
+        EXPECT_EQ (first->interfaceSizeInPercent, 150.0f);
+        EXPECT_EQ (second->interfaceSizeInPercent, 150.0f);
+
+        const auto values = readSettingsFile (user.file);
+        EXPECT_EQ (values.at ("interfaceSizeInPercent"), "150");
+        EXPECT_EQ (values.at ("lockViewTab"), "1");
+        EXPECT_EQ (values.at ("showTooltip"), "0");
+
+        // Closing both saves nothing more.
+        const auto after = user.file.loadFileAsString();
+        first.reset();
+        second.reset();
+        EXPECT_EQ (user.file.loadFileAsString(), after);
+        SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
+    }
+}
+
 TEST (SettingsFile, ALinkWhoseFileIsGoneIsNeitherMovedNorWrittenOver)
 {
     // As a settings file kept on a disk that is not mounted now.
@@ -655,8 +721,82 @@ TEST (SettingsFile, ALinkWhoseFileIsGoneIsNeitherMovedNorWrittenOver)
         writeSettingsFile (elsewhere, { { "lockViewTab", "1" } });
     }
 
-    EXPECT_EQ (readSettingsFile (file),
+    // Written through the link, which stays.
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (file.getLinkedTarget(), elsewhere);
+    EXPECT_EQ (readSettingsFile (elsewhere),
                (std::map<juce::String, juce::String> { { "lockViewTab", "1" }, { "showTooltip", "0" } }));
+}
+
+// Many people keep their configuration files in one folder under version control and link them
+// into place.
+TEST (SettingsFile, ASettingsFileThatIsALinkStaysOneAndItsFileGetsTheChange)
+{
+    ScopedTemporaryHome home;
+    const auto file = settingsFileIn (home);
+    const auto kept = home.getHome().getChildFile ("dotfiles/Orvelon settings.xml");
+    writeSettingsFile (kept, userSettings);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (kept.createSymbolicLink (file, false));
+
+    ProgramSettingsFile settings (file);
+    EXPECT_EQ (settings.getValue ("interfaceSizeInPercent"), "150");
+    EXPECT_TRUE (settings.setValue ("showTooltip", false));
+    EXPECT_TRUE (settings.setValue ("lockColoursTab", true));
+
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (file.getLinkedTarget(), kept);
+    auto expected = userSettings;
+    expected["showTooltip"] = "0";
+    expected["lockColoursTab"] = "1";
+    EXPECT_EQ (readSettingsFile (kept), expected);
+
+    // Nothing but the link and the lock beside it.
+    EXPECT_EQ (FolderContent::byName (file.getParentDirectory()).size(), 2u);
+}
+
+// On NFS, flock is carried out as a POSIX lock over the whole file, and an exclusive one needs a
+// descriptor open for writing: a lock file opened for reading only gives EBADF, and nothing is
+// ever saved.
+TEST (SettingsFile, TheLockFileIsOpenedForWritingAndALockFileThatCanOnlyBeReadStillLocks)
+{
+    ScopedTemporaryHome home;
+    const auto file = settingsFileIn (home);
+    const auto lockPath = ProgramSettingsFile::lockFileFor (file).getFullPathName().toStdString();
+    ProgramSettingsFile settings (file);
+
+    for (const bool writable : { true, false })
+    {
+        SCOPED_TRACE (writable ? "writable lock file" : "lock file that can only be read");
+        auto accessModes = std::make_shared<std::vector<int>>();
+
+        WholeFileWriter::SystemCalls calls;
+        calls.open = [=] (const char* name, int flags, mode_t mode)
+        {
+            if (lockPath == name)
+            {
+                accessModes->push_back (flags & O_ACCMODE);
+
+                if (! writable && (flags & O_ACCMODE) != O_RDONLY)
+                {
+                    errno = EACCES;
+                    return -1;
+                }
+            }
+
+            return ::open (name, flags, mode);
+        };
+
+        const WholeFileWriter::ScopedSystemCalls seen (calls);
+        EXPECT_TRUE (settings.setValue ("showTooltip", ! writable));
+        ASSERT_FALSE (accessModes->empty());
+        EXPECT_EQ (accessModes->front(), O_RDWR);
+
+        if (! writable)
+            EXPECT_EQ (*accessModes, (std::vector<int> { O_RDWR, O_RDONLY }));
+    }
+
+    EXPECT_EQ (readSettingsFile (file).at ("showTooltip"), "1");
 }
 
 TEST (SettingsFile, WithoutItsLockASaveWritesAndMovesNothing)
