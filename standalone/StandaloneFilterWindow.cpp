@@ -58,7 +58,10 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 {
     if (pluginHolder != nullptr)
     {
-        if (auto* store = pluginHolder->settingsStore())
+        // A settings file that could not be read at start holds the user's place still: the
+        // centred window says nothing about it unless it moved.
+        if (auto* store = pluginHolder->settingsStore();
+            store != nullptr && (placeWasRead || getPosition() != placedAt))
         {
             store->setValue (windowXKey, getX());
             store->setValue (windowYKey, getY());
@@ -80,6 +83,7 @@ void StandaloneFilterWindow::placeWindow()
 
     if (auto* store = pluginHolder->settingsStore())
     {
+        placeWasRead = store->hasRead();
         x = juce::roundToInt (store->getDoubleValue (windowXKey, noPosition));
         y = juce::roundToInt (store->getDoubleValue (windowYKey, noPosition));
     }
@@ -89,10 +93,13 @@ void StandaloneFilterWindow::placeWindow()
         // An editor larger than the screen (a large interface size) starts on it all the same.
         centreWithSize (getWidth(), getHeight());
         setBounds (onScreen (getBounds()));
-        return;
+    }
+    else
+    {
+        setTopLeftPositionOnScreen (x, y);
     }
 
-    setTopLeftPositionOnScreen (x, y);
+    placedAt = getPosition();
 }
 
 juce::Rectangle<int> StandaloneFilterWindow::onScreen (juce::Rectangle<int> wanted)

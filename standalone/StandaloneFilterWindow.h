@@ -15,7 +15,9 @@
     fresh processor and editor (the audio device keeps running).
 
     Its place is kept in the settings file ("standaloneWindowX", "standaloneWindowY"; -100 =
-    none, the window is then centred) and stored when the window is deleted.
+    none, the window is then centred) and stored when the window is deleted: when the settings
+    file was read at start, or the window moved since, never as a default for a file that could
+    not be read.
 
     [message thread] */
 class StandaloneFilterWindow : public juce::DocumentWindow, public juce::ApplicationCommandTarget
@@ -132,6 +134,10 @@ private:
     juce::ApplicationCommandManager commandManager;
     /** The size the user last gave with a resizer; empty once another change came. */
     juce::Rectangle<int> sizeFromUser;
+    /** Where the window was placed at start, and whether that place came from a settings file
+        that was read: a place the file was never read for is saved only once the window moved. */
+    juce::Point<int> placedAt;
+    bool placeWasRead = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
 };

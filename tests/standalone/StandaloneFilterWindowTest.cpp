@@ -7,12 +7,15 @@
 #include "processor/PresetTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
 #include "processor/SyncGroupTable.h"
+#include "processor/WholeFileWriter.h"
 #include "standalone/TestAudioDevice.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -350,6 +353,50 @@ TEST_F (StandaloneFilterWindowTest, ThePositionIsStoredOnClosingAndRestoredAtThe
     openWindow();
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_NEAR (window->getBounds().getCentreX(), screen.getCentreX(), 1);
+}
+
+// A settings file that could not be read at start (too many open files) still holds the user's
+// place: the centred window is no reason to write over it, a move is.
+TEST_F (StandaloneFilterWindowTest, APlaceThatCouldNotBeReadIsStoredOnlyOnceTheWindowMoved)
+{
+    const auto file = ProgramSettingsFile::defaultFile();
+    ProgramSettingsFile (file).setValue ("standaloneWindowX", 210);
+    ProgramSettingsFile (file).setValue ("standaloneWindowY", 160);
+    const auto path = file.getFullPathName().toStdString();
+
+    WholeFileWriter::SystemCalls failingOpen;
+    failingOpen.open = [path] (const char* name, int flags, mode_t mode)
+    {
+        if (path == name)
+        {
+            errno = EMFILE;
+            return -1;
+        }
+
+        return ::open (name, flags, mode);
+    };
+
+    for (const bool moved : { false, true })
+    {
+        SCOPED_TRACE (moved ? "moved" : "not moved");
+
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (failingOpen);
+            openWindow();
+        }
+
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        EXPECT_NEAR (window->getBounds().getCentreX(), screen.getCentreX(), 1);
+
+        if (moved)
+            window->setTopLeftPosition (230, 170);
+
+        window.reset();
+
+        ProgramSettingsFile settings (file);
+        EXPECT_EQ (settings.getValue ("standaloneWindowX"), moved ? "230" : "210");
+        EXPECT_EQ (settings.getValue ("standaloneWindowY"), moved ? "170" : "160");
+    }
 }
 
 TEST_F (StandaloneFilterWindowTest, CtrlRGivesAFreshProcessorAndEditor)
