@@ -30,13 +30,16 @@ StandalonePluginHolder::StandalonePluginHolder (const juce::XmlElement* commandL
     if (deviceTypeForTests != nullptr)
         deviceManager.addAudioDeviceType (std::move (deviceTypeForTests));
 
-    muteOutput.addListener (this);
     audioSettingsRequest.addListener (this);
 
     createProcessorInstance();
 
     // Linux asks for no permission to record: the device opens at once.
     openAudio (commandLineDeviceSetup);
+
+    // Only now: the switch's value from the file is no toggle of the user's, and a value without
+    // listeners sends no change message.
+    muteOutput.addListener (this);
 }
 
 StandalonePluginHolder::~StandalonePluginHolder()
@@ -128,6 +131,7 @@ void StandalonePluginHolder::restoreDeviceState (const juce::XmlElement* command
 
     if (auto* store = settingsStore())
     {
+        deviceStateWasRead = store->hasRead();
         savedState = store->getXmlValue (audioSetupKey);
         audioSettingsWindowState = store->getValue (audioSettingsWindowStateKey);
         muteOutput = store->getBoolValue (muteOutputKey, true);
@@ -150,8 +154,18 @@ void StandalonePluginHolder::restoreDeviceState (const juce::XmlElement* command
         triedInput = inputDeviceNameFor (commandLineDeviceSetup);
     }
 
+    startDeviceState = deviceStateText();
+    startWindowState = audioSettingsWindowState;
+
     updateInputNotice (triedInput, error);
     deviceManager.addChangeListener (this);
+}
+
+juce::String StandalonePluginHolder::deviceStateText() const
+{
+    const auto state = deviceManager.createStateXml();
+    return state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                            : juce::String();
 }
 
 bool StandalonePluginHolder::hasOpenInput()
@@ -233,23 +247,31 @@ void StandalonePluginHolder::refreshInputNotice()
 
 void StandalonePluginHolder::storeDeviceState()
 {
+    const auto deviceState = deviceStateText();
+    audioSetupChosen = audioSetupChosen || deviceState != startDeviceState;
+    windowStateChanged = windowStateChanged || audioSettingsWindowState != startWindowState;
+
     auto* store = settingsStore();
 
     if (store == nullptr)
         return;
 
-    // Each write saves the file: only what changed is written.
-    const auto storeIfChanged = [store] (const char* key, const juce::String& text)
+    // Each write saves the file: only what changed is written. While the file was never read,
+    // its keys are the user's values, unknown here: only a change of the user's replaces one.
+    const auto storeIfChanged = [this, store] (const char* key, bool changedByUser, const juce::String& text)
     {
+        if (! deviceStateWasRead && ! changedByUser)
+            return;
+
         if (! store->containsKey (key) || store->getValue (key) != text)
             store->setValue (key, text);
     };
 
-    if (const auto state = deviceManager.createStateXml())
-        storeIfChanged (audioSetupKey, state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    if (deviceState.isNotEmpty())
+        storeIfChanged (audioSetupKey, audioSetupChosen, deviceState);
 
-    storeIfChanged (audioSettingsWindowStateKey, audioSettingsWindowState);
-    storeIfChanged (muteOutputKey, juce::var (static_cast<bool> (muteOutput.getValue())).toString());
+    storeIfChanged (audioSettingsWindowStateKey, windowStateChanged, audioSettingsWindowState);
+    storeIfChanged (muteOutputKey, muteSwitchToggled, juce::var (static_cast<bool> (muteOutput.getValue())).toString());
 }
 
 //==============================================================================
@@ -295,6 +317,7 @@ void StandalonePluginHolder::valueChanged (juce::Value& value)
     if (value.refersToSameSourceAs (muteOutput))
     {
         outputMuted.store (static_cast<bool> (muteOutput.getValue()));
+        muteSwitchToggled = true;
         storeDeviceState();
     }
     else if (value.refersToSameSourceAs (audioSettingsRequest) && static_cast<bool> (value.getValue()))

@@ -23,7 +23,14 @@ class ProgramSettingsFile;
 
     Settings-file keys: "standaloneAudioSetup" (the device manager's "DEVICESETUP" element),
     "standaloneAudioSettingsWindowState", "standaloneShouldMuteOutput" (default true). They are
-    stored when the device changes, when the mute switch changes and when the holder is deleted.
+    stored when the device changes, when the mute switch changes and when the holder is deleted,
+    each one only when it differs from the file's and is known to be the user's: the settings file
+    had been read when the device state was restored (a key it did not hold is then rightly the
+    default), or the user changed it in this run (toggled the mute switch, chose a device so that
+    the manager's state is no longer the one opened at the start, moved, resized or closed the
+    audio settings window so that its state text changed). A file that could not be read keeps
+    the user's values, which the defaults in force meanwhile must not replace; read later in the
+    run, it changes neither the device opened nor this rule.
 
     [message thread, except the audio callbacks, which run on the device's thread] */
 class StandalonePluginHolder : public juce::AudioIODeviceCallback,
@@ -165,12 +172,24 @@ private:
     /** updateInputNotice after a change the device manager told of (a device chosen, started,
         stopped or gone), whose reason is not known here. */
     void refreshInputNotice();
+    /** The device manager's state as the settings file stores it; empty while the manager has
+        none (the default device, never chosen). */
+    juce::String deviceStateText() const;
     int wantedInputChannels() const;
     int wantedOutputChannels() const;
     /** Opens the asynchronous state-file chooser (native dialog) and hands a chosen file to
         useFile. */
     void chooseStateFile (const char* title, const juce::File& start, const juce::String& pattern, int modeFlags,
                           std::function<void (const juce::File&)> useFile);
+
+    /** The settings file's content was known when the device state was restored. */
+    bool deviceStateWasRead = false;
+    /** The user changed the key's value in this run; it stays set when the change is undone,
+        since the file may hold the change by then. */
+    bool audioSetupChosen = false, windowStateChanged = false, muteSwitchToggled = false;
+    /** What the start opened and restored, to tell the user's changes from the manager's own
+        change messages. */
+    juce::String startDeviceState, startWindowState;
 
     /** The mute switch as the audio thread reads it. */
     std::atomic<bool> outputMuted { true };
