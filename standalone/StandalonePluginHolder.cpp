@@ -154,8 +154,11 @@ void StandalonePluginHolder::restoreDeviceState (const juce::XmlElement* command
         triedInput = inputDeviceNameFor (commandLineDeviceSetup);
     }
 
+    startSetup = deviceManager.getAudioDeviceSetup();
     startDeviceState = deviceStateText();
     startWindowState = audioSettingsWindowState;
+    startTriedInput = triedInput;
+    startError = error;
 
     updateInputNotice (triedInput, error);
     deviceManager.addChangeListener (this);
@@ -168,10 +171,28 @@ juce::String StandalonePluginHolder::deviceStateText() const
                             : juce::String();
 }
 
+bool StandalonePluginHolder::deviceIsAsOpenedAtStart() const
+{
+    // Both: a setup that failed to open leaves the manager's state as it was, and one opened
+    // without being chosen (the default device) leaves it empty.
+    return deviceManager.getAudioDeviceSetup() == startSetup && deviceStateText() == startDeviceState;
+}
+
 bool StandalonePluginHolder::hasOpenInput()
 {
     auto* device = deviceManager.getCurrentAudioDevice();
     return device != nullptr && device->isOpen() && ! device->getActiveInputChannels().isZero();
+}
+
+juce::String StandalonePluginHolder::chosenInputDeviceName()
+{
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    if (setup.inputDeviceName.isEmpty() && type != nullptr && ! type->hasSeparateInputsAndOutputs())
+        return setup.outputDeviceName;
+
+    return setup.inputDeviceName;
 }
 
 juce::String StandalonePluginHolder::inputDeviceNameFor (const juce::XmlElement* setup)
@@ -236,13 +257,13 @@ void StandalonePluginHolder::updateInputNotice (const juce::String& triedInput, 
 
 void StandalonePluginHolder::refreshInputNotice()
 {
-    // The notice from the start keeps its reason until an input opens; a device that fails
-    // later tells its reason in the audio settings window, where the user chose it.
-    if (hasOpenInput() || noInputNotice.toString().isEmpty())
-    {
-        const auto chosen = deviceManager.createStateXml();
-        updateInputNotice (inputDeviceNameFor (chosen.get()), {});
-    }
+    // The manager's own messages after the start keep the start's reason. A device chosen later
+    // is named as it is now; one that failed tells its reason in the audio settings window,
+    // where the user chose it.
+    if (deviceIsAsOpenedAtStart())
+        updateInputNotice (startTriedInput, startError);
+    else
+        updateInputNotice (chosenInputDeviceName(), {});
 }
 
 void StandalonePluginHolder::storeDeviceState()

@@ -26,11 +26,11 @@ class StandalonePluginHolderTest : public ::testing::Test
 {
 protected:
     /** withDevice false: the type has no device; deviceGivesInput false: its device opens for its
-        outputs but has no input to give. */
+        outputs but has no input to give; separateInputs: the type lists inputs of its own. */
     void makeHolder (const juce::XmlElement* commandLineSetup = nullptr, bool withDevice = true,
-                     bool deviceGivesInput = true)
+                     bool deviceGivesInput = true, bool separateInputs = false)
     {
-        auto type = std::make_unique<StandaloneTest::TestAudioDeviceType> (-20.0, deviceGivesInput);
+        auto type = std::make_unique<StandaloneTest::TestAudioDeviceType> (-20.0, deviceGivesInput, separateInputs);
         deviceType = type.get();
 
         if (! withDevice)
@@ -327,6 +327,39 @@ TEST_F (StandalonePluginHolderTest, ADeviceThatOpensWithoutAnInputIsNamedInTheNo
     // The manager's own change messages from the start keep it.
     ASSERT_TRUE (MessageLoop::flush());
     EXPECT_EQ (holder->noInputNotice.toString(), notice);
+}
+
+TEST_F (StandalonePluginHolderTest, TheNoticeNamesEachInputDeviceTheUserChoosesUntilOneGivesInput)
+{
+    // Started for the outputs only, with no input chosen, on a type with inputs of its own (ALSA).
+    {
+        ProgramSettingsFile settings (ProgramSettingsFile::defaultFile());
+        settings.setValue ("standaloneAudioSetup",
+                           "<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Test device\" "
+                           "audioInputDeviceName=\"\"/>");
+    }
+
+    makeHolder (nullptr, true, true, true);
+    ASSERT_TRUE (MessageLoop::flush());
+    EXPECT_EQ (holder->noInputNotice.toString(), "No audio input: no input device is chosen.");
+
+    // As the audio settings window chooses an input.
+    const auto chooseInput = [this] (const char* name)
+    {
+        auto setup = holder->deviceManager.getAudioDeviceSetup();
+        setup.inputDeviceName = name;
+        return holder->deviceManager.setAudioDeviceSetup (setup, true);
+    };
+
+    ASSERT_EQ (chooseInput (StandaloneTest::silentInputName), juce::String());
+    const juce::String silent = "No audio input: \"Silent input\" gives no input channel.";
+    EXPECT_TRUE (pumpUntil ([&] { return holder->noInputNotice.toString() == silent; }))
+        << holder->noInputNotice.toString();
+
+    ASSERT_EQ (chooseInput (StandaloneTest::deviceName), juce::String());
+    EXPECT_TRUE (pumpUntil ([this] { return holder->noInputNotice.toString().isEmpty(); }))
+        << holder->noInputNotice.toString();
+    EXPECT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 4800; }));
 }
 
 namespace
