@@ -30,13 +30,16 @@ StandalonePluginHolder::StandalonePluginHolder (const juce::XmlElement* commandL
     if (deviceTypeForTests != nullptr)
         deviceManager.addAudioDeviceType (std::move (deviceTypeForTests));
 
-    muteOutput.addListener (this);
     audioSettingsRequest.addListener (this);
 
     createProcessorInstance();
 
     // Linux asks for no permission to record: the device opens at once.
     openAudio (commandLineDeviceSetup);
+
+    // Only now: the switch's value from the file is no toggle of the user's, and a value without
+    // listeners sends no change message.
+    muteOutput.addListener (this);
 }
 
 StandalonePluginHolder::~StandalonePluginHolder()
@@ -128,6 +131,7 @@ void StandalonePluginHolder::restoreDeviceState (const juce::XmlElement* command
 
     if (auto* store = settingsStore())
     {
+        deviceStateWasRead = store->hasRead();
         savedState = store->getXmlValue (audioSetupKey);
         audioSettingsWindowState = store->getValue (audioSettingsWindowStateKey);
         muteOutput = store->getBoolValue (muteOutputKey, true);
@@ -150,14 +154,45 @@ void StandalonePluginHolder::restoreDeviceState (const juce::XmlElement* command
         triedInput = inputDeviceNameFor (commandLineDeviceSetup);
     }
 
+    startSetup = deviceManager.getAudioDeviceSetup();
+    startDeviceState = deviceStateText();
+    startWindowState = audioSettingsWindowState;
+    startTriedInput = triedInput;
+    startError = error;
+
     updateInputNotice (triedInput, error);
     deviceManager.addChangeListener (this);
+}
+
+juce::String StandalonePluginHolder::deviceStateText() const
+{
+    const auto state = deviceManager.createStateXml();
+    return state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                            : juce::String();
+}
+
+bool StandalonePluginHolder::deviceIsAsOpenedAtStart() const
+{
+    // Both: a setup that failed to open leaves the manager's state as it was, and one opened
+    // without being chosen (the default device) leaves it empty.
+    return deviceManager.getAudioDeviceSetup() == startSetup && deviceStateText() == startDeviceState;
 }
 
 bool StandalonePluginHolder::hasOpenInput()
 {
     auto* device = deviceManager.getCurrentAudioDevice();
     return device != nullptr && device->isOpen() && ! device->getActiveInputChannels().isZero();
+}
+
+juce::String StandalonePluginHolder::chosenInputDeviceName()
+{
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    if (setup.inputDeviceName.isEmpty() && type != nullptr && ! type->hasSeparateInputsAndOutputs())
+        return setup.outputDeviceName;
+
+    return setup.inputDeviceName;
 }
 
 juce::String StandalonePluginHolder::inputDeviceNameFor (const juce::XmlElement* setup)
@@ -222,34 +257,42 @@ void StandalonePluginHolder::updateInputNotice (const juce::String& triedInput, 
 
 void StandalonePluginHolder::refreshInputNotice()
 {
-    // The notice from the start keeps its reason until an input opens; a device that fails
-    // later tells its reason in the audio settings window, where the user chose it.
-    if (hasOpenInput() || noInputNotice.toString().isEmpty())
-    {
-        const auto chosen = deviceManager.createStateXml();
-        updateInputNotice (inputDeviceNameFor (chosen.get()), {});
-    }
+    // The manager's own messages after the start keep the start's reason. A device chosen later
+    // is named as it is now; one that failed tells its reason in the audio settings window,
+    // where the user chose it.
+    if (deviceIsAsOpenedAtStart())
+        updateInputNotice (startTriedInput, startError);
+    else
+        updateInputNotice (chosenInputDeviceName(), {});
 }
 
 void StandalonePluginHolder::storeDeviceState()
 {
+    const auto deviceState = deviceStateText();
+    audioSetupChosen = audioSetupChosen || deviceState != startDeviceState;
+    windowStateChanged = windowStateChanged || audioSettingsWindowState != startWindowState;
+
     auto* store = settingsStore();
 
     if (store == nullptr)
         return;
 
-    // Each write saves the file: only what changed is written.
-    const auto storeIfChanged = [store] (const char* key, const juce::String& text)
+    // Each write saves the file: only what changed is written. While the file was never read,
+    // its keys are the user's values, unknown here: only a change of the user's replaces one.
+    const auto storeIfChanged = [this, store] (const char* key, bool changedByUser, const juce::String& text)
     {
+        if (! deviceStateWasRead && ! changedByUser)
+            return;
+
         if (! store->containsKey (key) || store->getValue (key) != text)
             store->setValue (key, text);
     };
 
-    if (const auto state = deviceManager.createStateXml())
-        storeIfChanged (audioSetupKey, state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    if (deviceState.isNotEmpty())
+        storeIfChanged (audioSetupKey, audioSetupChosen, deviceState);
 
-    storeIfChanged (audioSettingsWindowStateKey, audioSettingsWindowState);
-    storeIfChanged (muteOutputKey, juce::var (static_cast<bool> (muteOutput.getValue())).toString());
+    storeIfChanged (audioSettingsWindowStateKey, windowStateChanged, audioSettingsWindowState);
+    storeIfChanged (muteOutputKey, muteSwitchToggled, juce::var (static_cast<bool> (muteOutput.getValue())).toString());
 }
 
 //==============================================================================
@@ -295,6 +338,7 @@ void StandalonePluginHolder::valueChanged (juce::Value& value)
     if (value.refersToSameSourceAs (muteOutput))
     {
         outputMuted.store (static_cast<bool> (muteOutput.getValue()));
+        muteSwitchToggled = true;
         storeDeviceState();
     }
     else if (value.refersToSameSourceAs (audioSettingsRequest) && static_cast<bool> (value.getValue()))

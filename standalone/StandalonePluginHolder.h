@@ -23,7 +23,18 @@ class ProgramSettingsFile;
 
     Settings-file keys: "standaloneAudioSetup" (the device manager's "DEVICESETUP" element),
     "standaloneAudioSettingsWindowState", "standaloneShouldMuteOutput" (default true). They are
-    stored when the device changes, when the mute switch changes and when the holder is deleted.
+    stored when the device changes, when the mute switch changes and when the holder is deleted,
+    each one only when it differs from the file's and is known to be the user's: the settings file
+    had been read when the device state was restored (a key it did not hold is then rightly the
+    default), or the user changed it in this run (toggled the mute switch, chose a device so that
+    the manager's state is no longer the one opened at the start, moved, resized or closed the
+    audio settings window so that its state text changed). A file that could not be read keeps
+    the user's values, which the defaults in force meanwhile must not replace; read later in the
+    run, it changes neither the device opened nor this rule.
+
+    The notice strip's text is worked out again at each change of the device while no input is
+    open, from the device chosen now; the reason JUCE gave at the start is kept only while the
+    setup opened at the start is still the one chosen.
 
     [message thread, except the audio callbacks, which run on the device's thread] */
 class StandalonePluginHolder : public juce::AudioIODeviceCallback,
@@ -159,18 +170,37 @@ private:
     bool hasOpenInput();
     /** The input device that the setup names, or the current type's default without one. */
     juce::String inputDeviceNameFor (const juce::XmlElement* setup);
+    /** The input device that the audio settings choose now (the device for both directions on
+        a type without separate inputs), as the settings window shows it. */
+    juce::String chosenInputDeviceName();
     /** Sets noInputNotice from the device's state; an error is the reason the last opening of
         `triedInput` gave, empty when not known. */
     void updateInputNotice (const juce::String& triedInput, const juce::String& error);
     /** updateInputNotice after a change the device manager told of (a device chosen, started,
-        stopped or gone), whose reason is not known here. */
+        stopped or gone): with the start's reason while the start's setup is still chosen, else
+        from the device chosen now, whose reason is not known here. */
     void refreshInputNotice();
+    /** The device manager's state as the settings file stores it; empty while the manager has
+        none (the default device, never chosen). */
+    juce::String deviceStateText() const;
+    /** The device manager holds the setup and state that the start opened. */
+    bool deviceIsAsOpenedAtStart() const;
     int wantedInputChannels() const;
     int wantedOutputChannels() const;
     /** Opens the asynchronous state-file chooser (native dialog) and hands a chosen file to
         useFile. */
     void chooseStateFile (const char* title, const juce::File& start, const juce::String& pattern, int modeFlags,
                           std::function<void (const juce::File&)> useFile);
+
+    /** The settings file's content was known when the device state was restored. */
+    bool deviceStateWasRead = false;
+    /** The user changed the key's value in this run; it stays set when the change is undone,
+        since the file may hold the change by then. */
+    bool audioSetupChosen = false, windowStateChanged = false, muteSwitchToggled = false;
+    /** What the start opened and restored, to tell the user's changes from the manager's own
+        change messages; and the reason the start's setup gave no input. */
+    juce::AudioDeviceManager::AudioDeviceSetup startSetup;
+    juce::String startDeviceState, startWindowState, startTriedInput, startError;
 
     /** The mute switch as the audio thread reads it. */
     std::atomic<bool> outputMuted { true };

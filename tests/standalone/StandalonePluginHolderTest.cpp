@@ -2,11 +2,18 @@
 #include "offline/OfflineTestSupport.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
+#include "processor/WholeFileWriter.h"
 #include "standalone/TestAudioDevice.h"
 #include "support/MessageLoop.h"
 #include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
 
 using OfflineTest::pumpUntil;
 using PresetTest::ScopedTemporaryHome;
@@ -19,11 +26,11 @@ class StandalonePluginHolderTest : public ::testing::Test
 {
 protected:
     /** withDevice false: the type has no device; deviceGivesInput false: its device opens for its
-        outputs but has no input to give. */
+        outputs but has no input to give; separateInputs: the type lists inputs of its own. */
     void makeHolder (const juce::XmlElement* commandLineSetup = nullptr, bool withDevice = true,
-                     bool deviceGivesInput = true)
+                     bool deviceGivesInput = true, bool separateInputs = false)
     {
-        auto type = std::make_unique<StandaloneTest::TestAudioDeviceType> (-20.0, deviceGivesInput);
+        auto type = std::make_unique<StandaloneTest::TestAudioDeviceType> (-20.0, deviceGivesInput, separateInputs);
         deviceType = type.get();
 
         if (! withDevice)
@@ -320,6 +327,187 @@ TEST_F (StandalonePluginHolderTest, ADeviceThatOpensWithoutAnInputIsNamedInTheNo
     // The manager's own change messages from the start keep it.
     ASSERT_TRUE (MessageLoop::flush());
     EXPECT_EQ (holder->noInputNotice.toString(), notice);
+}
+
+TEST_F (StandalonePluginHolderTest, TheNoticeNamesEachInputDeviceTheUserChoosesUntilOneGivesInput)
+{
+    // Started for the outputs only, with no input chosen, on a type with inputs of its own (ALSA).
+    {
+        ProgramSettingsFile settings (ProgramSettingsFile::defaultFile());
+        settings.setValue ("standaloneAudioSetup",
+                           "<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Test device\" "
+                           "audioInputDeviceName=\"\"/>");
+    }
+
+    makeHolder (nullptr, true, true, true);
+    ASSERT_TRUE (MessageLoop::flush());
+    EXPECT_EQ (holder->noInputNotice.toString(), "No audio input: no input device is chosen.");
+
+    // As the audio settings window chooses an input.
+    const auto chooseInput = [this] (const char* name)
+    {
+        auto setup = holder->deviceManager.getAudioDeviceSetup();
+        setup.inputDeviceName = name;
+        return holder->deviceManager.setAudioDeviceSetup (setup, true);
+    };
+
+    ASSERT_EQ (chooseInput (StandaloneTest::silentInputName), juce::String());
+    const juce::String silent = "No audio input: \"Silent input\" gives no input channel.";
+    EXPECT_TRUE (pumpUntil ([&] { return holder->noInputNotice.toString() == silent; }))
+        << holder->noInputNotice.toString();
+
+    ASSERT_EQ (chooseInput (StandaloneTest::deviceName), juce::String());
+    EXPECT_TRUE (pumpUntil ([this] { return holder->noInputNotice.toString().isEmpty(); }))
+        << holder->noInputNotice.toString();
+    EXPECT_TRUE (pumpUntil ([this] { return meter().getMeasuredSamples() > 4800; }));
+}
+
+namespace
+{
+/** Every open of the settings file fails with `error` (too many open files, a disk error); other
+    files open as usual. */
+WholeFileWriter::SystemCalls settingsFileOpenFails (int error)
+{
+    WholeFileWriter::SystemCalls calls;
+    const auto path = ProgramSettingsFile::defaultFile().getFullPathName().toStdString();
+    calls.open = [path, error] (const char* name, int flags, mode_t mode)
+    {
+        if (path == name)
+        {
+            errno = error;
+            return -1;
+        }
+
+        return ::open (name, flags, mode);
+    };
+    return calls;
+}
+
+/** Each key's <VALUE> element in the settings file, as text. */
+std::map<juce::String, juce::String> settingsFileEntries (const juce::File& file)
+{
+    std::map<juce::String, juce::String> entries;
+
+    if (const auto document = juce::parseXML (file))
+        for (const auto* entry : document->getChildWithTagNameIterator ("VALUE"))
+            entries[entry->getStringAttribute ("name")] =
+                entry->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+    return entries;
+}
+} // namespace
+
+TEST_F (StandalonePluginHolderTest, ASettingsFileThatCouldNotBeReadAtTheStartGetsOnlyTheUsersChanges)
+{
+    // The user's values, none of them the defaults.
+    const std::map<juce::String, juce::String> users {
+        { "standaloneAudioSetup", "<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Test device\" "
+                                  "audioInputDeviceName=\"Test device\" audioDeviceInChans=\"1\"/>" },
+        { "standaloneAudioSettingsWindowState", "120 80 520 460" },
+        { "standaloneShouldMuteOutput", "0" },
+        { "interfaceSizeInPercent", "150" },
+    };
+
+    const auto file = ProgramSettingsFile::defaultFile();
+    const auto commandLineSetup = [&]
+    {
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "Test");
+        setup.setAttribute ("audioInputDeviceName", StandaloneTest::deviceName);
+        setup.setAttribute ("audioOutputDeviceName", StandaloneTest::deviceName);
+        setup.setAttribute ("audioDeviceInChans", "10");
+        return setup;
+    }();
+
+    enum class Run
+    {
+        plain,
+        commandLineDevice,
+        fileReadDuringTheRun
+    };
+
+    enum class UserAction
+    {
+        none,
+        /** Off, then on again: the default in force meanwhile, but the user's choice now. */
+        muteSwitchOffAndOn,
+        /** The audio settings window moved: the window writes its new place into the text. */
+        windowMoved
+    };
+
+    for (const auto& [errorName, error] : { std::pair ("EMFILE", EMFILE), std::pair ("EIO", EIO) })
+        for (const auto& [runName, run] :
+             { std::pair ("plain", Run::plain), std::pair ("command-line device", Run::commandLineDevice),
+               std::pair ("file read during the run", Run::fileReadDuringTheRun) })
+            for (const auto& [actionName, action] : { std::pair ("no change", UserAction::none),
+                                                      std::pair ("mute off and on", UserAction::muteSwitchOffAndOn),
+                                                      std::pair ("window moved", UserAction::windowMoved) })
+            {
+                SCOPED_TRACE (juce::String (errorName) + ", " + runName + ", " + actionName);
+                file.deleteFile();
+                {
+                    ProgramSettingsFile settings (file);
+
+                    for (const auto& [key, value] : users)
+                        ASSERT_TRUE (settings.setValue (key, value));
+                }
+
+                const auto before = settingsFileEntries (file);
+                ASSERT_EQ (before.size(), users.size());
+
+                {
+                    const WholeFileWriter::ScopedSystemCalls faulty (settingsFileOpenFails (error));
+                    makeHolder (run == Run::commandLineDevice ? &commandLineSetup : nullptr);
+                    ASSERT_NE (holder->settingsStore(), nullptr);
+                    ASSERT_FALSE (holder->settingsStore()->hasRead());
+                    EXPECT_TRUE (static_cast<bool> (holder->muteOutput.getValue()));
+
+                    // The manager's change messages from the start are no choice of the user's.
+                    ASSERT_TRUE (MessageLoop::flush (2));
+
+                    // Two clicks, each one delivered.
+                    if (action == UserAction::muteSwitchOffAndOn)
+                    {
+                        holder->muteOutput = false;
+                        ASSERT_TRUE (MessageLoop::flush());
+                        holder->muteOutput = true;
+                        ASSERT_TRUE (MessageLoop::flush());
+                    }
+                    else if (action == UserAction::windowMoved)
+                    {
+                        holder->audioSettingsWindowState = "300 200 500 450";
+                    }
+                }
+
+                auto* device = holder->deviceManager.getCurrentAudioDevice();
+                ASSERT_NE (device, nullptr);
+                const auto inputsOpened = device->getActiveInputChannels();
+                EXPECT_EQ (inputsOpened.toInteger(), run == Run::commandLineDevice ? 2 : 3);
+
+                if (run == Run::fileReadDuringTheRun)
+                {
+                    // As the processor's timer reads it again once it can.
+                    ASSERT_TRUE (holder->settingsStore()->readAgain());
+                    ASSERT_TRUE (MessageLoop::flush (2));
+                    EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice(), device);
+                    EXPECT_EQ (device->getActiveInputChannels(), inputsOpened);
+                }
+
+                holder.reset();
+
+                auto expected = before;
+
+                if (action == UserAction::muteSwitchOffAndOn)
+                    expected["standaloneShouldMuteOutput"] = "<VALUE name=\"standaloneShouldMuteOutput\" val=\"1\"/>";
+                else if (action == UserAction::windowMoved)
+                    expected["standaloneAudioSettingsWindowState"] =
+                        "<VALUE name=\"standaloneAudioSettingsWindowState\" val=\"300 200 500 450\"/>";
+
+                auto after = settingsFileEntries (file);
+
+                for (const auto& [key, entry] : expected)
+                    EXPECT_EQ (after[key], entry) << key;
+            }
 }
 
 TEST_F (StandalonePluginHolderTest, ACommandLineDeviceReplacesTheStoredOneForThisRun)

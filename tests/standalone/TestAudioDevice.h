@@ -11,12 +11,15 @@
     device, "Test device", whose thread calls the callback every 10 ms with a 1 kHz sine of a
     known level in both inputs, at 48 kHz in blocks of 480, and keeps the last block's input and
     output. The device can be made to vanish, as a USB interface that is unplugged, or to give no
-    input, as a playback-only card or ALSA's "default" whose capture side cannot open. */
+    input, as a playback-only card or ALSA's "default" whose capture side cannot open. A type with
+    separate inputs and outputs, as ALSA's, also offers the input "Silent input", which opens
+    without input channels, and lets the input be left unchosen. */
 namespace StandaloneTest
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 constexpr const char* deviceName = "Test device";
+constexpr const char* silentInputName = "Silent input";
 
 class TestAudioDevice : public juce::AudioIODevice, private juce::Thread
 {
@@ -157,16 +160,26 @@ private:
 class TestAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
-    explicit TestAudioDeviceType (double peakDbfs = -20.0, bool devicesGiveInput = true)
-        : juce::AudioIODeviceType ("Test"), level (peakDbfs), givesInput (devicesGiveInput)
+    explicit TestAudioDeviceType (double peakDbfs = -20.0, bool devicesGiveInput = true,
+                                  bool separateInputsAndOutputs = false)
+        : juce::AudioIODeviceType ("Test"),
+          level (peakDbfs),
+          givesInput (devicesGiveInput),
+          separate (separateInputsAndOutputs)
     {
     }
 
     void scanForDevices() override {}
 
-    juce::StringArray getDeviceNames (bool) const override
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
     {
-        return present ? juce::StringArray (deviceName) : juce::StringArray();
+        if (! present)
+            return {};
+
+        if (separate && wantInputNames)
+            return { deviceName, silentInputName };
+
+        return juce::StringArray (deviceName);
     }
 
     int getDefaultDeviceIndex (bool) const override { return present ? 0 : -1; }
@@ -176,11 +189,25 @@ public:
         return device != nullptr && present && device->getName() == deviceName ? 0 : -1;
     }
 
-    bool hasSeparateInputsAndOutputs() const override { return false; }
+    bool hasSeparateInputsAndOutputs() const override { return separate; }
 
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
-        if (! present || (outputName != deviceName && inputName != deviceName))
+        if (! present)
+            return nullptr;
+
+        if (separate)
+        {
+            const bool knownInput = inputName.isEmpty() || inputName == deviceName || inputName == silentInputName;
+
+            if ((outputName.isNotEmpty() && outputName != deviceName) || ! knownInput
+                || (outputName.isEmpty() && inputName.isEmpty()))
+                return nullptr;
+
+            return new TestAudioDevice (level, givesInput && inputName == deviceName);
+        }
+
+        if (outputName != deviceName && inputName != deviceName)
             return nullptr;
 
         return new TestAudioDevice (level, givesInput);
@@ -196,6 +223,7 @@ public:
 private:
     const double level;
     const bool givesInput;
+    const bool separate;
     bool present = true;
 };
 
