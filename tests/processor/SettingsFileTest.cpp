@@ -793,7 +793,9 @@ TEST (SettingsFile, TheLockFileIsOpenedForWritingAndALockFileThatCanOnlyBeReadSt
         EXPECT_EQ (accessModes->front(), O_RDWR);
 
         if (! writable)
+        {
             EXPECT_EQ (*accessModes, (std::vector<int> { O_RDWR, O_RDONLY }));
+        }
     }
 
     EXPECT_EQ (readSettingsFile (file).at ("showTooltip"), "1");
