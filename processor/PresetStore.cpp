@@ -3,6 +3,9 @@
 #include "processor/StateXmlText.h"
 #include "processor/WholeFileWriter.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 int PresetSorter::compareElements (const juce::XmlElement* first, const juce::XmlElement* second) noexcept
@@ -35,6 +38,11 @@ bool isForbiddenInFileName (juce::juce_wchar c) noexcept
 bool isBlank (juce::juce_wchar c) noexcept
 {
     return juce::CharacterFunctions::isWhitespace (c);
+}
+
+juce::String failureAt (const juce::File& path, int error)
+{
+    return path.getFullPathName() + ": " + juce::String (std::strerror (error));
 }
 
 enum class EntryType
@@ -114,15 +122,29 @@ juce::String fileNameStemFor (const juce::String& presetName)
     return stem.isEmpty() ? juce::String (neutralFileNameStem) : stem;
 }
 
-bool isTaken (const juce::File& path)
+juce::Result isTaken (const juce::File& path, bool& taken)
 {
-    return path.exists() || path.isSymbolicLink();
+    struct stat info;
+    taken = true;
+
+    if (WholeFileWriter::lstatFile (path.getFullPathName().toRawUTF8(), &info) == 0)
+        return juce::Result::ok();
+
+    const int error = errno;
+
+    if (error != ENOENT)
+        return juce::Result::fail (failureAt (path, error));
+
+    taken = false;
+    return juce::Result::ok();
 }
 
-juce::File findFreePresetFile (const juce::File& folder, const juce::String& presetName)
+juce::Result findFreePresetFile (const juce::File& folder, const juce::String& presetName, juce::File& file)
 {
+    file = juce::File();
+
     if (folder == juce::File())
-        return {};
+        return juce::Result::fail ("there is no preset folder");
 
     const auto stem = fileNameStemFor (presetName);
 
@@ -131,17 +153,25 @@ juce::File findFreePresetFile (const juce::File& folder, const juce::String& pre
         const juce::String fileName = copy == 0   ? stem + ".xml"
                                       : copy == 1 ? stem + " copy.xml"
                                                   : stem + " copy " + juce::String (copy) + ".xml";
-        const auto file = folder.getChildFile (fileName);
+        const auto candidate = folder.getChildFile (fileName);
 
         // The stem has no separator and never starts with a dot; this only guards that promise.
-        if (file.getParentDirectory() != folder)
-            return {};
+        if (candidate.getParentDirectory() != folder)
+            return juce::Result::fail ("the name " + fileName + " leads out of the preset folder");
 
-        if (! isTaken (file))
-            return file;
+        bool taken = true;
+
+        if (const auto checked = isTaken (candidate, taken); checked.failed())
+            return checked;
+
+        if (! taken)
+        {
+            file = candidate;
+            return juce::Result::ok();
+        }
     }
 
-    return {};
+    return juce::Result::fail ("no free file name for " + stem + " in " + folder.getFullPathName());
 }
 
 bool isSafelyInside (const juce::File& file, const juce::File& folder)
@@ -161,6 +191,21 @@ bool writePresetFile (const juce::XmlElement& element, const juce::File& file, i
     juce::XmlElement::TextFormat format;
     format.lineWrapLength = lineWrapLength;
     return WholeFileWriter::save (file, element, format).wasOk();
+}
+
+NewFileOutcome writeNewPresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength)
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = lineWrapLength;
+    WholeFileWriter writer (file, WholeFileWriter::Mode::createNew);
+
+    if (writer.openedOk())
+        element.writeTo (writer.getStream(), format);
+
+    if (writer.commit().wasOk())
+        return NewFileOutcome::saved;
+
+    return writer.isTargetTaken() ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
 }
 
 std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits)

@@ -39,14 +39,17 @@ constexpr int replacedPresetLineWrap = 60;
     result becomes neutralFileNameStem. Never ".", "..", empty, or containing a separator. */
 juce::String fileNameStemFor (const juce::String& presetName);
 
-/** True when something (a file, a folder, a link, even a dangling one) already has this path. */
-bool isTaken (const juce::File& path);
+/** Whether something (a file, a folder, a link, even a dangling one) has this path. It is free
+    (`taken` false) only when the system says nothing is there; any other failure to look (an I/O
+    error, a stale network handle, no permission) is returned, since such a name may well be an
+    existing preset. Looks through WholeFileWriter::lstatFile. */
+juce::Result isTaken (const juce::File& path, bool& taken);
 
 /** The file a new preset of this name is saved to: stem + ".xml", else stem + " copy.xml", else
-    stem + " copy 2.xml", " copy 3.xml" ..., the first whose path is free. Always directly inside
-    `folder`. A null juce::File when `folder` is null or no free name turns up within a few
-    thousand copies. */
-juce::File findFreePresetFile (const juce::File& folder, const juce::String& presetName);
+    stem + " copy 2.xml", " copy 3.xml" ..., the first whose path is free (isTaken). Always
+    directly inside `folder`. Fails (with `file` null) when `folder` is null, a name cannot be
+    checked, or no free name turns up within a few thousand copies. */
+juce::Result findFreePresetFile (const juce::File& folder, const juce::String& presetName, juce::File& file);
 
 /** True when `file` lies inside `folder` (at any depth) and neither it nor any folder between
     them is a symbolic link, so that writing or deleting it cannot reach outside `folder`. */
@@ -55,6 +58,19 @@ bool isSafelyInside (const juce::File& file, const juce::File& folder);
 /** Saves a preset element as a UTF-8 XML document without DTD, whole or not at all
     (WholeFileWriter). False when it failed; the file is then as it was. */
 bool writePresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength);
+
+enum class NewFileOutcome
+{
+    saved,
+    /** Something took the name before the save was done (another program saved it meanwhile);
+        that file is left alone, and nothing was written. */
+    nameTaken,
+    failed
+};
+
+/** Saves a preset element as writePresetFile does, but as a new file: it never replaces anything
+    at `file` (WholeFileWriter::Mode::createNew). */
+NewFileOutcome writeNewPresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength);
 
 /** How far the preset folder scan goes. The defaults are far beyond any real preset collection;
     they only keep a damaged or hostile folder from taking unbounded time or memory. */

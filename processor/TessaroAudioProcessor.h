@@ -543,8 +543,9 @@ public:
 private:
     juce::File userPresetFolderFile() const;
     bool deleteUserPresetFile (int index);
-    /** savePreset into the given file (a null one: nothing is written). True when written. */
-    bool savePresetTo (const juce::String& name, const juce::File& folder, const juce::File& file);
+    /** savePreset over fileToReplace, or for a null one into a new file in `folder` (a free name,
+        the next one when another program takes it meanwhile). True when written. */
+    bool savePresetTo (const juce::String& name, const juce::File& folder, const juce::File& fileToReplace);
     void replaceUserPresetAt (int index);
     void deleteUserPresetAt (int index);
 

@@ -9,7 +9,11 @@
 namespace
 {
 const juce::String startupPresetName { "startup" };
-}
+
+// Times a new preset takes the next free name because another program saved the one it was to
+// have; beyond that something keeps taking names, and the save fails.
+constexpr int maximumSaveNameRaces = 16;
+} // namespace
 
 int TessaroAudioProcessor::getNumPresets() const
 {
@@ -133,12 +137,19 @@ void TessaroAudioProcessor::reportPresetFileFailure (const juce::File& file, con
 //==============================================================================
 void TessaroAudioProcessor::savePreset (const juce::String& name)
 {
-    const auto folder = userPresetFolderFile();
-    savePresetTo (name, folder, PresetStore::findFreePresetFile (folder, name));
+    savePresetTo (name, userPresetFolderFile(), {});
 }
 
-bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::File& folder, const juce::File& file)
+bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::File& folder,
+                                          const juce::File& fileToReplace)
 {
+    auto file = fileToReplace;
+    const bool newFile = file == juce::File();
+
+    // A name that cannot be checked is no free name: it may be an existing preset.
+    if (newFile)
+        PresetStore::findFreePresetFile (folder, name, file);
+
     const auto fileName = file != juce::File() ? file.getFileName() : PresetStore::fileNameStemFor (name) + ".xml";
 
     auto element = std::make_unique<juce::XmlElement> (createStateXml (name, false));
@@ -153,8 +164,8 @@ bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::
 
     if (file == juce::File())
     {
-        // No folder known, or no free file name: nothing is written anywhere. The preset stays
-        // in the list until the next reload, as after a failed write.
+        // No folder known, no name that is certainly free: nothing is written anywhere. The
+        // preset stays in the list until the next reload, as after a failed write.
         reportPresetFileFailure (folder != juce::File() ? folder.getChildFile (fileName) : juce::File(), fileName);
         return false;
     }
@@ -162,14 +173,45 @@ bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::
     userPresetFiles.remember (preset, file);
     markPresetsChanged();
 
-    if (folder.createDirectory().failed()
-        || ! PresetStore::writePresetFile (*preset, file, PresetStore::savedPresetLineWrap))
+    if (folder.createDirectory().failed())
     {
         reportPresetFileFailure (file, fileName);
         return false;
     }
 
-    return true;
+    if (! newFile)
+    {
+        if (PresetStore::writePresetFile (*preset, file, PresetStore::savedPresetLineWrap))
+            return true;
+
+        reportPresetFileFailure (file, fileName);
+        return false;
+    }
+
+    // Another program may save the same new name between the check and the save's rename, which
+    // then refuses to replace its file: the preset takes the next free name.
+    for (int attempt = 0;; ++attempt)
+    {
+        preset->setAttribute ("fileName", file.getFileName());
+        userPresetFiles.remember (preset, file);
+        const auto outcome = PresetStore::writeNewPresetFile (*preset, file, PresetStore::savedPresetLineWrap);
+
+        if (outcome == PresetStore::NewFileOutcome::saved)
+            return true;
+
+        const auto tried = file;
+
+        // That file is another preset's: a later Replace of this one must not write over it.
+        if (outcome == PresetStore::NewFileOutcome::nameTaken)
+            userPresetFiles.forget (preset);
+
+        if (outcome == PresetStore::NewFileOutcome::failed || attempt == maximumSaveNameRaces
+            || PresetStore::findFreePresetFile (folder, name, file).failed())
+        {
+            reportPresetFileFailure (tried, tried.getFileName());
+            return false;
+        }
+    }
 }
 
 void TessaroAudioProcessor::replaceCurrentPreset()
@@ -279,12 +321,11 @@ void TessaroAudioProcessor::saveAsStartupPreset()
     }
 
     // Over "startup.xml" in one step when that is a startup preset; never over another preset.
-    const auto file = replacesOwnFile ? ownFile : PresetStore::findFreePresetFile (folder, startupPresetName);
-
-    if (! savePresetTo (startupPresetName, folder, file))
+    if (! savePresetTo (startupPresetName, folder, replacesOwnFile ? ownFile : juce::File()))
         return;
 
     const auto* saved = userPresets[requestedPresetIndex];
+    const auto file = userPresetFiles.fileOf (saved);
 
     for (int i = userPresets.size(); --i >= 0;)
     {

@@ -2,11 +2,16 @@
 #include "processor/PresetTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
 #include "processor/WholeFileWriter.h"
+#include "support/FolderContent.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -341,6 +346,102 @@ TEST_F (PresetStoreFiles, APresetInASubfolderIsReplacedAndDeletedWhereItIs)
     EXPECT_EQ (filesBelow (folder), "a.xml");
     EXPECT_EQ (processor->getPresetName (0), "Top");
     processor->synchroniser.getPresetsChangedFlag() = false;
+}
+
+TEST_F (PresetStoreFiles, ANewPresetNeverTakesANameThatCouldNotBeChecked)
+{
+    writePresetFile (folder.getChildFile ("Mix.xml"), "Mix", { { "integratedTarget", "-40.0" } });
+    auto processor = makeProcessor();
+    const auto taken = folder.getChildFile ("Mix.xml").getFullPathName().toStdString();
+
+    for (const int error : { EIO, ESTALE, EACCES })
+    {
+        SCOPED_TRACE (std::strerror (error));
+        WholeFileWriter::SystemCalls calls;
+        calls.lstat = [taken, error] (const char* path, struct stat* info)
+        {
+            if (taken == path)
+            {
+                errno = error;
+                return -1;
+            }
+
+            return ::lstat (path, info);
+        };
+        int filesMade = 0;
+        calls.open = [&filesMade] (const char* path, int flags, mode_t mode)
+        {
+            filesMade += (flags & O_CREAT) != 0 ? 1 : 0;
+            return ::open (path, flags, mode);
+        };
+
+        const auto before = FolderContent::byName (folder);
+        processor->cantSavePreset = false;
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (calls);
+            processor->savePreset ("Mix");
+        }
+
+        EXPECT_TRUE (processor->cantSavePreset);
+        EXPECT_EQ (processor->cantSavePresetPath, juce::String (taken));
+        EXPECT_TRUE (FolderContent::byName (folder) == before);
+        // Not even tried: the save's own refusal to replace is no excuse for a check that failed.
+        EXPECT_EQ (filesMade, 0);
+    }
+
+    processor->synchroniser.getPresetsChangedFlag() = false;
+}
+
+TEST_F (PresetStoreFiles, TwoSavesOfOneNewNameAtOnceKeepBothFiles)
+{
+    // Instance b saves "Mix" after a has found the name free and written its file, just before
+    // a's rename; on a file system with RENAME_NOREPLACE and on one without.
+    for (const bool fileSystemHasNoReplace : { true, false })
+    {
+        SCOPED_TRACE (fileSystemHasNoReplace ? "RENAME_NOREPLACE" : "without RENAME_NOREPLACE");
+        folder.deleteRecursively();
+        auto a = makeProcessor();
+        auto b = makeProcessor();
+        a->integratedTarget = -20.0;
+        b->integratedTarget = -30.0;
+
+        int renames = 0;
+        WholeFileWriter::SystemCalls calls;
+        calls.renameNoReplace = [&] (const char* from, const char* to)
+        {
+            if (renames++ == 0)
+                b->savePreset ("Mix");
+
+            if (fileSystemHasNoReplace)
+                return ::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+
+            errno = EINVAL;
+            return -1;
+        };
+
+        {
+            const WholeFileWriter::ScopedSystemCalls racing (calls);
+            a->savePreset ("Mix");
+        }
+
+        EXPECT_FALSE (a->cantSavePreset);
+        EXPECT_FALSE (b->cantSavePreset);
+        EXPECT_EQ (filesBelow (folder), "Mix copy.xml | Mix.xml");
+
+        const auto theirs = juce::parseXML (folder.getChildFile ("Mix.xml"));
+        const auto ours = juce::parseXML (folder.getChildFile ("Mix copy.xml"));
+        ASSERT_NE (theirs, nullptr);
+        ASSERT_NE (ours, nullptr);
+        EXPECT_DOUBLE_EQ (theirs->getDoubleAttribute ("integratedTarget"), -30.0);
+        EXPECT_DOUBLE_EQ (ours->getDoubleAttribute ("integratedTarget"), -20.0);
+        EXPECT_EQ (ours->getStringAttribute ("fileName"), "Mix copy.xml");
+
+        // a knows where its preset went.
+        const int current = a->getCurrentPresetIndex();
+        EXPECT_EQ (a->getUserPresetFile (current), folder.getChildFile ("Mix copy.xml"));
+        EXPECT_EQ (a->userPresets[current]->getStringAttribute ("fileName"), "Mix copy.xml");
+        a->synchroniser.getPresetsChangedFlag() = false;
+    }
 }
 
 TEST (PresetStoreWithoutFolder, NothingTouchesTheDiskAndEveryOperationReports)
