@@ -256,7 +256,8 @@ bool TessaroAudioProcessor::deleteUserPresetFile (int index)
     const auto* preset = userPresets[index];
     const auto file = userPresetFiles.fileOf (preset);
 
-    if (! PresetStore::isSafelyInside (file, userPresetFolderFile()) || ! file.existsAsFile() || ! file.deleteFile())
+    // A link goes as a link; the file it leads to stays.
+    if (! PresetStore::isSafelyInside (file, userPresetFolderFile()) || PresetStore::deletePresetFile (file).failed())
     {
         reportPresetFileFailure (file, preset->getStringAttribute ("fileName"));
         return false;

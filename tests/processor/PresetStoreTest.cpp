@@ -444,6 +444,63 @@ TEST_F (PresetStoreFiles, TwoSavesOfOneNewNameAtOnceKeepBothFiles)
     }
 }
 
+TEST_F (PresetStoreFiles, ALinkedPresetIsReplacedThroughItsLinkAndDeletedAsALink)
+{
+    // A preset kept in a folder under version control, linked into the preset folder.
+    const auto kept = home.getHome().getChildFile ("Repository/Mix.xml");
+    const auto link = folder.getChildFile ("Mix.xml");
+    writePresetFile (kept, "Mix");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (kept.createSymbolicLink (link, false));
+
+    auto processor = makeProcessor();
+    processor->setCurrentPresetIndex (indexOf (*processor, "Mix"));
+    processor->integratedTarget = -23.0;
+    processor->replaceCurrentPreset();
+
+    EXPECT_FALSE (processor->cantSavePreset);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), kept);
+    EXPECT_DOUBLE_EQ (juce::parseXML (kept)->getDoubleAttribute ("integratedTarget"), -23.0);
+    EXPECT_EQ (FolderContent::byName (kept.getParentDirectory()).size(), 1u);
+
+    processor->deleteCurrentPreset();
+
+    EXPECT_FALSE (processor->cantSavePreset);
+    struct stat info;
+    EXPECT_NE (::lstat (link.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (numberOfUserPresets (*processor), 0);
+    ASSERT_TRUE (kept.existsAsFile());
+    EXPECT_DOUBLE_EQ (juce::parseXML (kept)->getDoubleAttribute ("integratedTarget"), -23.0);
+    processor->synchroniser.getPresetsChangedFlag() = false;
+}
+
+TEST_F (PresetStoreFiles, OnlyThePresetFileItselfMayBeALink)
+{
+    const auto outside = home.getHome().getChildFile ("Outside");
+    writePresetFile (outside.getChildFile ("Elsewhere.xml"), "Elsewhere");
+    writePresetFile (folder.getChildFile ("Own.xml"), "Own");
+    writePresetFile (folder.getChildFile ("Sub/Own.xml"), "Own");
+    ASSERT_TRUE (outside.getChildFile ("Elsewhere.xml").createSymbolicLink (folder.getChildFile ("Linked.xml"), false));
+    ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("LinkedFolder"), false));
+
+    const struct
+    {
+        juce::File file;
+        bool inside;
+    } cases[] = {
+        { folder.getChildFile ("Own.xml"), true },
+        { folder.getChildFile ("Sub/Own.xml"), true },
+        { folder.getChildFile ("Linked.xml"), true },
+        { folder.getChildFile ("LinkedFolder/Elsewhere.xml"), false },
+        { outside.getChildFile ("Elsewhere.xml"), false },
+        { folder, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetStore::isSafelyInside (c.file, folder), c.inside) << c.file.getFullPathName();
+}
+
 TEST (PresetStoreWithoutFolder, NothingTouchesTheDiskAndEveryOperationReports)
 {
     const auto home = ScopedTemporaryHome::withoutHomeFolder();
@@ -663,18 +720,19 @@ TEST_F (PresetStoreScan, ListsPresetsInSubfoldersAndSkipsForeignFiles)
     EXPECT_TRUE (PresetStore::scanPresetFolder (folder.getChildFile ("Missing")).empty());
 }
 
-TEST_F (PresetStoreScan, DoesNotFollowLinksAndSkipsOversizedAndSpecialFiles)
+TEST_F (PresetStoreScan, ReadsLinksToFilesButNotToFoldersAndSkipsOversizedAndSpecialFiles)
 {
     const auto outside = home.getHome().getChildFile ("Outside");
     writePresetFile (outside.getChildFile ("Elsewhere.xml"), "Elsewhere");
+    writePresetFile (outside.getChildFile ("Deep/Below.xml"), "Below a linked folder");
     writePresetFile (folder.getChildFile ("Own.xml"), "Own");
 
-    // A loop back to the folder itself, a link to a folder outside, a link to a preset outside.
+    // A loop back to the folder itself, a link to a folder outside (also one named like a preset).
     ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("Loop"), false));
     ASSERT_TRUE (folder.getChildFile ("Live").createDirectory());
     ASSERT_TRUE (folder.getChildFile ("Live").createSymbolicLink (folder.getChildFile ("Live/Up"), false));
     ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("Outside"), false));
-    ASSERT_TRUE (outside.getChildFile ("Elsewhere.xml").createSymbolicLink (folder.getChildFile ("Linked.xml"), false));
+    ASSERT_TRUE (outside.getChildFile ("Deep").createSymbolicLink (folder.getChildFile ("Deep.xml"), false));
     ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
 
     // A valid preset padded beyond any real one.
@@ -682,11 +740,90 @@ TEST_F (PresetStoreScan, DoesNotFollowLinksAndSkipsOversizedAndSpecialFiles)
         .replaceWithText ("<OrvelonState presetName=\"Huge\" padding=\"" + juce::String::repeatedString ("x", 2 << 20)
                           + "\"/>");
 
-    EXPECT_EQ (scannedNames (folder).joinIntoString (" | "), "Own");
+    // A preset kept elsewhere and linked in, through two links, counts; links to the pipe, to the
+    // huge file, to nothing and to themselves do not.
+    ASSERT_TRUE (outside.getChildFile ("Elsewhere.xml").createSymbolicLink (outside.getChildFile ("Hop.xml"), false));
+    ASSERT_TRUE (outside.getChildFile ("Hop.xml").createSymbolicLink (folder.getChildFile ("Linked.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("Pipe.xml").createSymbolicLink (folder.getChildFile ("PipeLink.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("Huge.xml").createSymbolicLink (folder.getChildFile ("HugeLink.xml"), false));
+    ASSERT_TRUE (outside.getChildFile ("Gone.xml").createSymbolicLink (folder.getChildFile ("Dangling.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("Self.xml").createSymbolicLink (folder.getChildFile ("Self.xml"), false));
+
+    auto whetherRead = juce::Result::fail ("not run");
+    const auto scanned = PresetStore::scanPresetFolder (folder, {}, whetherRead);
+    EXPECT_TRUE (whetherRead.wasOk()) << whetherRead.getErrorMessage();
+    EXPECT_EQ (scanned.size(), 2u);
+    EXPECT_EQ (scannedNames (folder).joinIntoString (" | "), "Elsewhere | Own");
 
     auto processor = makeProcessor();
-    EXPECT_EQ (numberOfUserPresets (*processor), 1);
-    EXPECT_EQ (processor->getPresetName (0), "Own");
+    EXPECT_EQ (numberOfUserPresets (*processor), 2);
+    EXPECT_EQ (processor->getPresetName (0), "Elsewhere");
+    EXPECT_EQ (processor->getUserPresetFile (0), folder.getChildFile ("Linked.xml"));
+    EXPECT_EQ (processor->getPresetName (1), "Own");
+}
+
+TEST_F (PresetStoreScan, TellsAFolderItCouldNotReadFromAnEmptyOne)
+{
+    writePresetFile (folder.getChildFile ("Top.xml"), "Top");
+    writePresetFile (folder.getChildFile ("Live/Sub.xml"), "Sub");
+    const auto top = folder.getFullPathName().toStdString();
+    const auto sub = folder.getChildFile ("Live").getFullPathName().toStdString();
+    const auto file = folder.getChildFile ("Live/Sub.xml").getFullPathName().toStdString();
+
+    const auto openFails = [] (const std::string& path, int error)
+    {
+        WholeFileWriter::SystemCalls calls;
+        calls.open = [path, error] (const char* name, int flags, mode_t mode)
+        {
+            if (path == name)
+            {
+                errno = error;
+                return -1;
+            }
+
+            return ::open (name, flags, mode);
+        };
+        return calls;
+    };
+
+    WholeFileWriter::SystemCalls readFails;
+    readFails.read = [] (int, void*, size_t) -> ssize_t
+    {
+        errno = EIO;
+        return -1;
+    };
+
+    const struct
+    {
+        const char* name;
+        WholeFileWriter::SystemCalls calls;
+    } faults[] = {
+        { "too many open files at the folder", openFails (top, EMFILE) },
+        { "no permission for a subfolder", openFails (sub, EACCES) },
+        { "I/O error opening a file", openFails (file, EIO) },
+        { "I/O error reading files", readFails },
+    };
+
+    for (const auto& fault : faults)
+    {
+        SCOPED_TRACE (fault.name);
+        const WholeFileWriter::ScopedSystemCalls faulty (fault.calls);
+        auto whetherRead = juce::Result::ok();
+        PresetStore::scanPresetFolder (folder, {}, whetherRead);
+        EXPECT_TRUE (whetherRead.failed());
+    }
+
+    // Nothing there is no failure: an absent folder, a file in its place.
+    const auto aFile = home.getHome().getChildFile ("NotAFolder");
+    ASSERT_TRUE (aFile.replaceWithText ("x"));
+
+    for (const auto& empty : { folder.getChildFile ("Missing"), aFile })
+    {
+        SCOPED_TRACE (empty.getFullPathName());
+        auto whetherRead = juce::Result::fail ("not run");
+        EXPECT_TRUE (PresetStore::scanPresetFolder (empty, {}, whetherRead).empty());
+        EXPECT_TRUE (whetherRead.wasOk());
+    }
 }
 
 TEST_F (PresetStoreScan, StopsAtItsLimits)
