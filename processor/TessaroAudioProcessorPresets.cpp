@@ -305,43 +305,60 @@ void TessaroAudioProcessor::deleteStartupPresets()
 
 void TessaroAudioProcessor::saveAsStartupPreset()
 {
-    // The new startup preset is in place before an old one goes: a save that fails, or a process
-    // killed meanwhile, still leaves a whole startup preset for the next start.
+    // The startup presets on disk, not only those listed: the list may be stale, or lack them
+    // after a reload that could not read the folder. Where the folder cannot be read nothing is
+    // saved, since a new file beside a startup preset not seen would make two.
     const auto folder = userPresetFolderFile();
     const auto ownFile = folder != juce::File() ? folder.getChildFile (startupPresetName + ".xml") : juce::File();
-    juce::Array<const juce::XmlElement*> oldPresets;
-    bool replacesOwnFile = false;
+    juce::Array<juce::File> oldFiles;
 
-    for (const auto* preset : userPresets)
+    if (folder != juce::File())
     {
-        if (preset->getStringAttribute ("presetName") == startupPresetName)
+        auto whetherRead = juce::Result::ok();
+
+        for (const auto& scanned : PresetStore::scanPresetFolder (folder, {}, whetherRead))
+            if (scanned.element->getStringAttribute ("presetName") == startupPresetName)
+                oldFiles.add (scanned.file);
+
+        if (whetherRead.failed())
         {
-            oldPresets.add (preset);
-            replacesOwnFile = replacesOwnFile || userPresetFiles.fileOf (preset) == ownFile;
+            reportPresetFileFailure (ownFile, ownFile.getFileName());
+            return;
         }
     }
 
-    // Over "startup.xml" in one step when that is a startup preset; never over another preset.
-    if (! savePresetTo (startupPresetName, folder, replacesOwnFile ? ownFile : juce::File()))
+    // The new startup preset is in place before an old one goes: a save that fails, or a process
+    // killed meanwhile, still leaves a whole startup preset for the next start. Over
+    // "startup.xml" in one step when that is a startup preset; never over another preset.
+    if (! savePresetTo (startupPresetName, folder, oldFiles.contains (ownFile) ? ownFile : juce::File()))
         return;
 
     const auto* saved = userPresets[requestedPresetIndex];
-    const auto file = userPresetFiles.fileOf (saved);
+    const auto savedFile = userPresetFiles.fileOf (saved);
+    juce::Array<juce::File> stillThere;
 
-    for (int i = userPresets.size(); --i >= 0;)
+    for (const auto& old : oldFiles)
     {
-        if (! oldPresets.contains (userPresets[i]))
+        if (old == savedFile)
             continue;
 
-        // Its file now holds the new preset.
-        if (userPresetFiles.fileOf (userPresets[i]) == file)
+        if (! PresetStore::isSafelyInside (old, folder) || PresetStore::deletePresetFile (old).failed())
         {
-            userPresetFiles.forget (userPresets[i]);
-            userPresets.remove (i, true);
+            reportPresetFileFailure (old, old.getFileName());
+            stillThere.add (old);
         }
-        else
+    }
+
+    // Listed startup presets other than the new one are gone now, or were no longer on disk.
+    for (int i = userPresets.size(); --i >= 0;)
+    {
+        const auto* preset = userPresets[i];
+
+        if (preset != saved && preset->getStringAttribute ("presetName") == startupPresetName
+            && ! stillThere.contains (userPresetFiles.fileOf (preset)))
         {
-            deleteUserPresetFile (i);
+            userPresetFiles.forget (preset);
+            userPresets.remove (i, true);
         }
     }
 
@@ -350,6 +367,12 @@ void TessaroAudioProcessor::saveAsStartupPreset()
 
 //==============================================================================
 void TessaroAudioProcessor::buildFactoryPresets()
+{
+    readUserPresets();
+    buildFactoryPresetList();
+}
+
+void TessaroAudioProcessor::readUserPresets()
 {
     const auto selection = rememberSelection();
     userPresetFiles.clear();
@@ -364,15 +387,18 @@ void TessaroAudioProcessor::buildFactoryPresets()
 
     PresetSorter sorter;
     userPresets.sort (sorter, true);
-
-    if (factoryPresets.isEmpty())
-    {
-        FactoryPresets::build (factoryPresets, createStateXml (FactoryPresets::basePresetName, false),
-                               truePeakTolerance);
-        factoryPresets.sort (sorter, true);
-    }
-
     restoreSelection (selection);
+}
+
+void TessaroAudioProcessor::buildFactoryPresetList()
+{
+    if (! factoryPresets.isEmpty())
+        return;
+
+    // Behind the user presets: no user preset moves to another number.
+    FactoryPresets::build (factoryPresets, createStateXml (FactoryPresets::basePresetName, false), truePeakTolerance);
+    PresetSorter sorter;
+    factoryPresets.sort (sorter, true);
 }
 
 void TessaroAudioProcessor::selectStartupPreset()

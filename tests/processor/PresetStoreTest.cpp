@@ -614,6 +614,94 @@ TEST_F (PresetStoreFiles, AStartupPresetThatCannotBeWrittenLeavesTheOldOneForThe
     }
 }
 
+TEST_F (PresetStoreFiles, UseAtStartupFindsTheStartupPresetOnDiskWhenTheListMissedIt)
+{
+    // No folder can be opened (too many open files) while the instance is made, so its list
+    // has no startup preset; and again during the save, or no more.
+    WholeFileWriter::SystemCalls foldersCannotOpen;
+    foldersCannotOpen.open = [] (const char* path, int flags, mode_t mode)
+    {
+        if ((flags & O_DIRECTORY) != 0)
+        {
+            errno = EMFILE;
+            return -1;
+        }
+
+        return ::open (path, flags, mode);
+    };
+
+    for (const bool inItsOwnFile : { true, false })
+    {
+        for (const bool failsDuringSave : { false, true })
+        {
+            SCOPED_TRACE (juce::String (inItsOwnFile ? "startup.xml" : "startup copy.xml")
+                          + (failsDuringSave ? ", fails during the save" : ""));
+            folder.deleteRecursively();
+
+            if (! inItsOwnFile)
+                writePresetFile (folder.getChildFile ("startup.xml"), "Other");
+
+            {
+                auto earlier = makeProcessor();
+                earlier->integratedTarget = -31.0;
+                earlier->saveAsStartupPreset();
+                ASSERT_FALSE (earlier->cantSavePreset);
+            }
+
+            std::unique_ptr<TessaroAudioProcessor> processor;
+            {
+                const WholeFileWriter::ScopedSystemCalls faulty (foldersCannotOpen);
+                processor = makeProcessor();
+            }
+            ASSERT_EQ (indexOf (*processor, "startup"), -1);
+
+            processor->integratedTarget = -17.0;
+            const auto before = FolderContent::byName (folder);
+
+            if (failsDuringSave)
+            {
+                const WholeFileWriter::ScopedSystemCalls faulty (foldersCannotOpen);
+                processor->saveAsStartupPreset();
+            }
+            else
+            {
+                processor->saveAsStartupPreset();
+            }
+
+            juce::Array<double> startupTargets;
+
+            for (const auto& scanned : PresetStore::scanPresetFolder (folder))
+                if (scanned.element->getStringAttribute ("presetName") == "startup")
+                    startupTargets.add (scanned.element->getDoubleAttribute ("integratedTarget"));
+
+            if (failsDuringSave)
+            {
+                EXPECT_TRUE (processor->cantSavePreset);
+                EXPECT_EQ (processor->cantSavePresetPath, folder.getChildFile ("startup.xml").getFullPathName());
+                EXPECT_TRUE (FolderContent::byName (folder) == before);
+                EXPECT_EQ (startupTargets, juce::Array<double> (-31.0));
+                EXPECT_DOUBLE_EQ (makeProcessor()->integratedTarget, -31.0);
+            }
+            else
+            {
+                EXPECT_FALSE (processor->cantSavePreset);
+                EXPECT_EQ (startupTargets, juce::Array<double> (-17.0));
+                EXPECT_EQ (filesBelow (folder), inItsOwnFile ? "startup.xml" : "startup copy 2.xml | startup.xml");
+                EXPECT_EQ (processor->getPresetName (processor->getCurrentPresetIndex()), "startup");
+                EXPECT_DOUBLE_EQ (makeProcessor()->integratedTarget, -17.0);
+            }
+
+            if (! inItsOwnFile)
+            {
+                EXPECT_EQ (juce::parseXML (folder.getChildFile ("startup.xml"))->getStringAttribute ("presetName"),
+                           "Other");
+            }
+
+            processor->synchroniser.getPresetsChangedFlag() = false;
+        }
+    }
+}
+
 TEST_F (PresetStoreFiles, APresetCutShortIsNeitherListedNorApplied)
 {
     {
