@@ -1,7 +1,24 @@
 #include "editor/SaveChooserAnswer.h"
 
+#include "processor/WholeFileWriter.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace SaveChooserAnswer
 {
+namespace
+{
+/** Only the system's "no such file" says nothing is there; a failure to look (an I/O error, a
+    stale network handle) may hide a file the user would lose. */
+bool isKnownToBeAbsent (const juce::File& file)
+{
+    struct stat info;
+    return WholeFileWriter::lstatFile (file.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT;
+}
+} // namespace
+
 juce::File withExtension (const juce::File& chosen, const juce::String& extension)
 {
     return chosen.hasFileExtension ({}) ? chosen.withFileExtension (extension) : chosen;
@@ -22,7 +39,7 @@ void save (const juce::File& chosen, const juce::String& extension, const Confir
 {
     const auto file = withExtension (chosen, extension);
 
-    if (file == chosen || ! file.exists())
+    if (file == chosen || isKnownToBeAbsent (file))
     {
         saveFile (file);
         return;

@@ -19,7 +19,8 @@ using ConfirmReplace = std::function<void (const juce::File& file, std::function
 void confirmInBox (const juce::File& file, std::function<void (bool)> answer);
 
 /** Calls save with withExtension (chosen, extension): at once when that is the chosen file or
-    nothing is there yet, otherwise once confirm has allowed it. */
+    the system says nothing is there (not even a dangling link), otherwise once confirm has
+    allowed it; also when it could not be told whether something is there. */
 void save (const juce::File& chosen, const juce::String& extension, const ConfirmReplace& confirm,
            std::function<void (const juce::File&)> save);
 } // namespace SaveChooserAnswer

@@ -3,7 +3,13 @@
 #include "processor/StateXmlText.h"
 #include "processor/WholeFileWriter.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int PresetSorter::compareElements (const juce::XmlElement* first, const juce::XmlElement* second) noexcept
 {
@@ -37,51 +43,126 @@ bool isBlank (juce::juce_wchar c) noexcept
     return juce::CharacterFunctions::isWhitespace (c);
 }
 
-enum class EntryType
+juce::String failureAt (const juce::File& path, int error)
 {
-    file,
-    folder,
-    other
-};
-
-// lstat, so that a symbolic link is seen as one and never followed.
-EntryType typeOf (const juce::File& entry)
-{
-    struct stat info;
-
-    if (::lstat (entry.getFullPathName().toRawUTF8(), &info) != 0)
-        return EntryType::other;
-
-    if (S_ISREG (info.st_mode))
-        return EntryType::file;
-
-    if (S_ISDIR (info.st_mode))
-        return EntryType::folder;
-
-    return EntryType::other;
+    return path.getFullPathName() + ": " + juce::String (std::strerror (error));
 }
 
-std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file, juce::int64 maximumBytes)
+/** Closes a descriptor when it goes. */
+struct ScopedDescriptor
 {
-    juce::FileInputStream stream (file);
+    explicit ScopedDescriptor (int descriptor) : fd (descriptor) {}
+    ~ScopedDescriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
 
-    if (! stream.openedOk() || stream.getTotalLength() > maximumBytes)
+    int fd;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
+};
+
+/** The errors that say "there is no such folder or file to read" rather than "could not read it":
+    gone since it was listed, not a folder (any more), a link loop or, for a folder opened without
+    following links, a link. */
+bool meansNothingThere (int error) noexcept
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
+/** Opens a folder for listing, through the save's system calls; nullptr (with errno) on failure. */
+DIR* openFolder (const juce::File& folder, bool followLink)
+{
+    const int fd = WholeFileWriter::openFile (folder.getFullPathName().toRawUTF8(),
+                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW), 0);
+
+    if (fd < 0)
+        return nullptr;
+
+    DIR* listing = ::fdopendir (fd);
+
+    if (listing == nullptr)
+    {
+        const int error = errno;
+        ::close (fd);
+        errno = error;
+    }
+
+    return listing;
+}
+
+/** A preset read from a file; a null element when the file is no preset (too large, not a regular
+    file, no whole "OrvelonState" document). `error` is the system's reason when the file could
+    not be read, else 0. */
+std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file, juce::int64 maximumBytes, int& error)
+{
+    error = 0;
+    // Not blocking: a pipe put in the file's place since it was listed must not hold the scan.
+    const ScopedDescriptor descriptor (
+        WholeFileWriter::openFile (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+
+    if (descriptor.fd < 0)
+    {
+        error = meansNothingThere (errno) || errno == ENXIO ? 0 : errno;
+        return {};
+    }
+
+    struct stat info;
+
+    if (::fstat (descriptor.fd, &info) != 0)
+    {
+        error = errno;
+        return {};
+    }
+
+    if (! S_ISREG (info.st_mode) || info.st_size > maximumBytes)
         return {};
 
-    juce::MemoryBlock data;
-
     // The length may have changed since it was asked for; read at most one byte more than allowed.
-    if (stream.readIntoMemoryBlock (data, maximumBytes + 1) > static_cast<size_t> (maximumBytes))
+    const auto limit = static_cast<size_t> (maximumBytes) + 1;
+    juce::MemoryBlock data (static_cast<size_t> (info.st_size) + 1);
+    size_t used = 0;
+
+    while (used < limit)
+    {
+        if (used == data.getSize())
+            data.setSize (juce::jmin (limit, 2 * used));
+
+        const auto got = WholeFileWriter::readFile (descriptor.fd, static_cast<char*> (data.getData()) + used,
+                                                    data.getSize() - used);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+        {
+            error = errno;
+            return {};
+        }
+
+        if (got == 0)
+            break;
+
+        used += static_cast<size_t> (got);
+    }
+
+    if (used > static_cast<size_t> (maximumBytes))
         return {};
 
     // The guarded parse: a DTD, deep nesting or a flood of attributes is no preset.
-    auto element = StateXmlText::parseDocument (
-        juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())));
+    auto element =
+        StateXmlText::parseDocument (juce::String::createStringFromData (data.getData(), static_cast<int> (used)));
 
     if (element == nullptr || ! element->hasTagName ("OrvelonState"))
         return {};
 
     return element;
+}
+
+bool isPresetFileName (const juce::String& name)
+{
+    return name.matchesWildcard ("*.xml", false) && ! WholeFileWriter::isTemporaryFileName (name);
 }
 } // namespace
 
@@ -114,15 +195,29 @@ juce::String fileNameStemFor (const juce::String& presetName)
     return stem.isEmpty() ? juce::String (neutralFileNameStem) : stem;
 }
 
-bool isTaken (const juce::File& path)
+juce::Result isTaken (const juce::File& path, bool& taken)
 {
-    return path.exists() || path.isSymbolicLink();
+    struct stat info;
+    taken = true;
+
+    if (WholeFileWriter::lstatFile (path.getFullPathName().toRawUTF8(), &info) == 0)
+        return juce::Result::ok();
+
+    const int error = errno;
+
+    if (error != ENOENT)
+        return juce::Result::fail (failureAt (path, error));
+
+    taken = false;
+    return juce::Result::ok();
 }
 
-juce::File findFreePresetFile (const juce::File& folder, const juce::String& presetName)
+juce::Result findFreePresetFile (const juce::File& folder, const juce::String& presetName, juce::File& file)
 {
+    file = juce::File();
+
     if (folder == juce::File())
-        return {};
+        return juce::Result::fail ("there is no preset folder");
 
     const auto stem = fileNameStemFor (presetName);
 
@@ -131,17 +226,25 @@ juce::File findFreePresetFile (const juce::File& folder, const juce::String& pre
         const juce::String fileName = copy == 0   ? stem + ".xml"
                                       : copy == 1 ? stem + " copy.xml"
                                                   : stem + " copy " + juce::String (copy) + ".xml";
-        const auto file = folder.getChildFile (fileName);
+        const auto candidate = folder.getChildFile (fileName);
 
         // The stem has no separator and never starts with a dot; this only guards that promise.
-        if (file.getParentDirectory() != folder)
-            return {};
+        if (candidate.getParentDirectory() != folder)
+            return juce::Result::fail ("the name " + fileName + " leads out of the preset folder");
 
-        if (! isTaken (file))
-            return file;
+        bool taken = true;
+
+        if (const auto checked = isTaken (candidate, taken); checked.failed())
+            return checked;
+
+        if (! taken)
+        {
+            file = candidate;
+            return juce::Result::ok();
+        }
     }
 
-    return {};
+    return juce::Result::fail ("no free file name for " + stem + " in " + folder.getFullPathName());
 }
 
 bool isSafelyInside (const juce::File& file, const juce::File& folder)
@@ -149,9 +252,16 @@ bool isSafelyInside (const juce::File& file, const juce::File& folder)
     if (folder == juce::File() || ! file.isAChildOf (folder))
         return false;
 
-    for (auto step = file; step != folder; step = step.getParentDirectory())
-        if (step.isSymbolicLink() || step.isRoot())
+    // The file itself may be a link (to a preset kept elsewhere); a folder between may not, and
+    // one that cannot be looked at counts as one.
+    for (auto step = file.getParentDirectory(); step != folder; step = step.getParentDirectory())
+    {
+        struct stat info;
+
+        if (step.isRoot() || WholeFileWriter::lstatFile (step.getFullPathName().toRawUTF8(), &info) != 0
+            || ! S_ISDIR (info.st_mode))
             return false;
+    }
 
     return true;
 }
@@ -163,53 +273,149 @@ bool writePresetFile (const juce::XmlElement& element, const juce::File& file, i
     return WholeFileWriter::save (file, element, format).wasOk();
 }
 
-std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits)
+NewFileOutcome writeNewPresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength)
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = lineWrapLength;
+    WholeFileWriter writer (file, WholeFileWriter::Mode::createNew);
+
+    if (writer.openedOk())
+        element.writeTo (writer.getStream(), format);
+
+    if (writer.commit().wasOk())
+        return NewFileOutcome::saved;
+
+    return writer.isTargetTaken() ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
+}
+
+juce::Result deletePresetFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info;
+
+    if (WholeFileWriter::lstatFile (path.toRawUTF8(), &info) != 0)
+        return juce::Result::fail (failureAt (file, errno));
+
+    // Never a folder; a link goes as a link (unlink does not follow it).
+    if (! S_ISREG (info.st_mode) && ! S_ISLNK (info.st_mode))
+        return juce::Result::fail (path + " is no preset file");
+
+    if (::unlink (path.toRawUTF8()) != 0)
+        return juce::Result::fail (failureAt (file, errno));
+
+    return juce::Result::ok();
+}
+
+std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits,
+                                             juce::Result& whetherRead)
 {
     std::vector<ScannedPreset> presets;
     std::vector<juce::File> presetFiles;
+    whetherRead = juce::Result::ok();
 
-    if (typeOf (folder) != EntryType::folder && ! folder.isDirectory())
-        return presets;
+    const auto fail = [&whetherRead] (const juce::File& path, int error)
+    {
+        if (whetherRead.wasOk())
+            whetherRead = juce::Result::fail (failureAt (path, error));
+    };
 
     // Breadth-first, so that a deep or huge subtree cannot starve the top of the folder.
     std::vector<std::pair<juce::File, int>> folders { { folder, 0 } };
     int entries = 0;
 
-    for (size_t next = 0; next < folders.size(); ++next)
+    for (size_t next = 0; next < folders.size() && entries <= limits.maximumEntries; ++next)
     {
         const auto [current, depth] = folders[next];
+        // The preset folder itself may be a link to a folder; below it, links to folders are not
+        // followed (a loop would never end).
+        DIR* listing = openFolder (current, next == 0);
 
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (current, false, "*", juce::File::findFilesAndDirectories))
+        if (listing == nullptr)
         {
+            if (! meansNothingThere (errno))
+                fail (current, errno);
+
+            continue;
+        }
+
+        const int listingFd = ::dirfd (listing);
+
+        for (;;)
+        {
+            errno = 0;
+            const auto* entry = ::readdir (listing);
+
+            if (entry == nullptr)
+            {
+                if (errno != 0)
+                    fail (current, errno);
+
+                break;
+            }
+
+            const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
+
+            if (name == "." || name == "..")
+                continue;
+
             if (++entries > limits.maximumEntries)
                 break;
 
-            const auto file = entry.getFile();
-            const auto type = typeOf (file);
+            const auto file = current.getChildFile (name);
+            struct stat info;
 
-            if (type == EntryType::folder)
+            if (::fstatat (listingFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                if (errno != ENOENT)
+                    fail (file, errno);
+
+                continue;
+            }
+
+            if (S_ISDIR (info.st_mode))
             {
                 if (depth < limits.maximumDepth)
                     folders.emplace_back (file, depth + 1);
+
+                continue;
             }
-            else if (type == EntryType::file && file.getFileName().matchesWildcard ("*.xml", false)
-                     && ! WholeFileWriter::isTemporaryFileName (file.getFileName())
-                     && static_cast<int> (presetFiles.size()) < limits.maximumFiles)
+
+            if (! isPresetFileName (name) || static_cast<int> (presetFiles.size()) >= limits.maximumFiles)
+                continue;
+
+            // A link counts when the file it leads to (after every link) is a regular file.
+            if (S_ISLNK (info.st_mode) && ::fstatat (listingFd, entry->d_name, &info, 0) != 0)
             {
-                presetFiles.push_back (file);
+                if (! meansNothingThere (errno))
+                    fail (file, errno);
+
+                continue;
             }
+
+            if (S_ISREG (info.st_mode))
+                presetFiles.push_back (file);
         }
 
-        if (entries > limits.maximumEntries)
-            break;
+        ::closedir (listing);
     }
 
     for (const auto& file : presetFiles)
-        if (auto element = readPreset (file, limits.maximumFileBytes))
+    {
+        int error = 0;
+
+        if (auto element = readPreset (file, limits.maximumFileBytes, error))
             presets.push_back ({ std::move (element), file });
+        else if (error != 0)
+            fail (file, error);
+    }
 
     return presets;
+}
+
+std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits)
+{
+    auto whetherRead = juce::Result::ok();
+    return scanPresetFolder (folder, limits, whetherRead);
 }
 
 void UserPresetFiles::remember (const juce::XmlElement* element, const juce::File& file)

@@ -39,22 +39,45 @@ constexpr int replacedPresetLineWrap = 60;
     result becomes neutralFileNameStem. Never ".", "..", empty, or containing a separator. */
 juce::String fileNameStemFor (const juce::String& presetName);
 
-/** True when something (a file, a folder, a link, even a dangling one) already has this path. */
-bool isTaken (const juce::File& path);
+/** Whether something (a file, a folder, a link, even a dangling one) has this path. It is free
+    (`taken` false) only when the system says nothing is there; any other failure to look (an I/O
+    error, a stale network handle, no permission) is returned, since such a name may well be an
+    existing preset. Looks through WholeFileWriter::lstatFile. */
+juce::Result isTaken (const juce::File& path, bool& taken);
 
 /** The file a new preset of this name is saved to: stem + ".xml", else stem + " copy.xml", else
-    stem + " copy 2.xml", " copy 3.xml" ..., the first whose path is free. Always directly inside
-    `folder`. A null juce::File when `folder` is null or no free name turns up within a few
-    thousand copies. */
-juce::File findFreePresetFile (const juce::File& folder, const juce::String& presetName);
+    stem + " copy 2.xml", " copy 3.xml" ..., the first whose path is free (isTaken). Always
+    directly inside `folder`. Fails (with `file` null) when `folder` is null, a name cannot be
+    checked, or no free name turns up within a few thousand copies. */
+juce::Result findFreePresetFile (const juce::File& folder, const juce::String& presetName, juce::File& file);
 
-/** True when `file` lies inside `folder` (at any depth) and neither it nor any folder between
-    them is a symbolic link, so that writing or deleting it cannot reach outside `folder`. */
+/** True when `file` lies inside `folder` (at any depth) and no folder between them is a symbolic
+    link (or cannot be looked at), so that writing or deleting it cannot reach outside `folder`.
+    The file itself may be a link: a save replaces the file it leads to and deletePresetFile
+    removes only the link. */
 bool isSafelyInside (const juce::File& file, const juce::File& folder);
 
 /** Saves a preset element as a UTF-8 XML document without DTD, whole or not at all
-    (WholeFileWriter). False when it failed; the file is then as it was. */
+    (WholeFileWriter), over the file (through a link: over the file it leads to). False when it
+    failed; the file is then as it was. */
 bool writePresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength);
+
+enum class NewFileOutcome
+{
+    saved,
+    /** Something took the name before the save was done (another program saved it meanwhile);
+        that file is left alone, and nothing was written. */
+    nameTaken,
+    failed
+};
+
+/** Saves a preset element as writePresetFile does, but as a new file: it never replaces anything
+    at `file` (WholeFileWriter::Mode::createNew). */
+NewFileOutcome writeNewPresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength);
+
+/** Deletes a preset file; for a symbolic link only the link, never the file it leads to. Fails
+    when nothing is there, for a folder, or when the system refuses. */
+juce::Result deletePresetFile (const juce::File& file);
 
 /** How far the preset folder scan goes. The defaults are far beyond any real preset collection;
     they only keep a damaged or hostile folder from taking unbounded time or memory. */
@@ -78,10 +101,19 @@ struct ScannedPreset
 };
 
 /** Reads every "*.xml" file in `folder` and, recursively, in its subfolders, and returns those
-    whose root element is "OrvelonState", in no particular order. Symbolic links (to files or
-    folders), files other than regular files, files larger than the limit, documents with a DTD,
-    files that do not parse whole (also those cut short) and the temporary files of unfinished
-    saves are skipped without a message. An absent folder gives nothing. */
+    whose root element is "OrvelonState", in no particular order. A symbolic link to a file counts
+    as that file when, after every link, it is a regular file (presets kept elsewhere, say under
+    version control, and linked in); links to folders are not followed (loops). Files other than
+    regular files, files larger than the limit, documents with a DTD, files that do not parse
+    whole (also those cut short) and the temporary files of unfinished saves are skipped without
+    a message. An absent folder (or a file in its place) gives nothing.
+
+    `whetherRead` fails when a folder, an entry or a file that may be a preset could not be read
+    (too many open files, an I/O error, no permission ...): the list may then lack presets that
+    are there. Stopping at a limit is no failure. Folders and files are opened and read through
+    WholeFileWriter's system calls. */
+std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits,
+                                             juce::Result& whetherRead);
 std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits = {});
 
 /** What a preset is, wherever the sorted lists place it: a user preset is its file (with its

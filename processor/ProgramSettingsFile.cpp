@@ -81,31 +81,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };
 
-/** Renames `from` to `to` unless something is at `to` already (EEXIST then). */
-int renameWithoutReplacing (const char* from, const char* to)
-{
-    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return -1;
-
-    // A file system without RENAME_NOREPLACE: only our saves, which hold the lock as we do, make
-    // these names, so looking first is enough.
-    struct stat info;
-
-    if (::lstat (to, &info) == 0)
-    {
-        errno = EEXIST;
-        return -1;
-    }
-
-    if (errno != ENOENT)
-        return -1;
-
-    return ::rename (from, to);
-}
-
 void applyChanges (juce::StringPairArray& values, const std::map<juce::String, std::optional<juce::String>>& changes)
 {
     for (const auto& [key, value] : changes)
@@ -337,7 +312,9 @@ bool ProgramSettingsFile::moveAside() const
     {
         const auto copy = file.getSiblingFile (number == 1 ? firstCopy : firstCopy + "-" + juce::String (number));
 
-        if (renameWithoutReplacing (from.toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0)
+        // Without RENAME_NOREPLACE it looks first, which is enough here: only our saves, which
+        // hold the lock as we do, make these names.
+        if (WholeFileWriter::renameWithoutReplacing (from.toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0)
             return true;
 
         if (errno != EEXIST)

@@ -36,10 +36,13 @@ TessaroAudioProcessor::TessaroAudioProcessor (const BuildSettings& buildSettings
 
     createHostParameters();
 
+    // The user presets are read before the legacy startup setting becomes the startup preset,
+    // which replaces one already there.
+    readUserPresets();
     migrateLegacyStartupSetting();
 
     // The factory presets take the settings in force now (the defaults, or the migrated state).
-    buildFactoryPresets();
+    buildFactoryPresetList();
     selectStartupPreset();
 
     loudnessMeasurement.setGatedMeasurement (integratedMeasurementMethod != 1);

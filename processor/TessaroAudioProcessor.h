@@ -507,9 +507,11 @@ public:
     void deletePreset (const PresetStore::PresetIdentity& preset);
     /** Deletes every user preset named exactly "startup", with its file. */
     void deleteStartupPresets();
-    /** Replaces the user presets named "startup" by the settings in force. The new one is
-        written first (over "startup.xml" when that is a listed startup preset, else into a free
-        file); the others go only once it is in place, so a failed save keeps them. */
+    /** Replaces the user presets named "startup" by the settings in force. They are looked for
+        in the folder on disk, not only in the list; when the folder cannot be read nothing is
+        saved (cantSavePreset). The new one is written first (over "startup.xml" when that is a
+        startup preset, else into a new file); the others go only once it is in place, so a
+        failed save keeps them. */
     void saveAsStartupPreset();
 
     /** Full path of the user preset folder beside the settings file; empty without a settings file. */
@@ -517,11 +519,15 @@ public:
     /** The file a user preset was read from or saved to; a null juce::File for other indices. */
     juce::File getUserPresetFile (int index) const;
 
-    /** Reads the user presets again (the whole folder tree, within the scan limits) and builds
-        the factory presets the first time, from the settings in force. The requested and the
-        loaded preset stay selected by identity (at their new numbers); one that is gone is
-        selected no more (-1). */
+    /** Reads the user presets again (readUserPresets) and builds the factory presets the first
+        time (buildFactoryPresetList). */
     void buildFactoryPresets();
+    /** Reads the user presets again (the whole folder tree, within the scan limits). The requested
+        and the loaded preset stay selected by identity (at their new numbers); one that is gone
+        is selected no more (-1). */
+    void readUserPresets();
+    /** Builds the factory presets from the settings in force, unless they are built already. */
+    void buildFactoryPresetList();
     /** Applies the user preset "startup", else the factory preset "AES AGOTTVS TD1006 streaming,
         PSR and loudness", and selects it. Construction only. */
     void selectStartupPreset();
@@ -543,8 +549,9 @@ public:
 private:
     juce::File userPresetFolderFile() const;
     bool deleteUserPresetFile (int index);
-    /** savePreset into the given file (a null one: nothing is written). True when written. */
-    bool savePresetTo (const juce::String& name, const juce::File& folder, const juce::File& file);
+    /** savePreset over fileToReplace, or for a null one into a new file in `folder` (a free name,
+        the next one when another program takes it meanwhile). True when written. */
+    bool savePresetTo (const juce::String& name, const juce::File& folder, const juce::File& fileToReplace);
     void replaceUserPresetAt (int index);
     void deleteUserPresetAt (int index);
 
@@ -808,7 +815,8 @@ private:
         [analysis thread, with offlineAnalysisRunning set] */
     bool waitUntilEnginesAreFree (const std::function<bool()>& stopRequested) const;
     /** Applies an "OrvelonState" element left in the settings file by older versions, keeps it as
-        the user preset "startup" and removes it from the file. */
+        the user preset "startup" (as saveAsStartupPreset does, replacing one already there) and
+        removes it from the file. After the first read of the user presets. */
     void migrateLegacyStartupSetting();
     /** Reads the program-wide settings into their fields and last-seen copies. While the
         settings file has not been read, the fields keep what they hold (the defaults or the

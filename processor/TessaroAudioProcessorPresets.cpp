@@ -9,7 +9,11 @@
 namespace
 {
 const juce::String startupPresetName { "startup" };
-}
+
+// Times a new preset takes the next free name because another program saved the one it was to
+// have; beyond that something keeps taking names, and the save fails.
+constexpr int maximumSaveNameRaces = 16;
+} // namespace
 
 int TessaroAudioProcessor::getNumPresets() const
 {
@@ -133,12 +137,19 @@ void TessaroAudioProcessor::reportPresetFileFailure (const juce::File& file, con
 //==============================================================================
 void TessaroAudioProcessor::savePreset (const juce::String& name)
 {
-    const auto folder = userPresetFolderFile();
-    savePresetTo (name, folder, PresetStore::findFreePresetFile (folder, name));
+    savePresetTo (name, userPresetFolderFile(), {});
 }
 
-bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::File& folder, const juce::File& file)
+bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::File& folder,
+                                          const juce::File& fileToReplace)
 {
+    auto file = fileToReplace;
+    const bool newFile = file == juce::File();
+
+    // A name that cannot be checked is no free name: it may be an existing preset.
+    if (newFile)
+        PresetStore::findFreePresetFile (folder, name, file);
+
     const auto fileName = file != juce::File() ? file.getFileName() : PresetStore::fileNameStemFor (name) + ".xml";
 
     auto element = std::make_unique<juce::XmlElement> (createStateXml (name, false));
@@ -153,8 +164,8 @@ bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::
 
     if (file == juce::File())
     {
-        // No folder known, or no free file name: nothing is written anywhere. The preset stays
-        // in the list until the next reload, as after a failed write.
+        // No folder known, no name that is certainly free: nothing is written anywhere. The
+        // preset stays in the list until the next reload, as after a failed write.
         reportPresetFileFailure (folder != juce::File() ? folder.getChildFile (fileName) : juce::File(), fileName);
         return false;
     }
@@ -162,14 +173,45 @@ bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::
     userPresetFiles.remember (preset, file);
     markPresetsChanged();
 
-    if (folder.createDirectory().failed()
-        || ! PresetStore::writePresetFile (*preset, file, PresetStore::savedPresetLineWrap))
+    if (folder.createDirectory().failed())
     {
         reportPresetFileFailure (file, fileName);
         return false;
     }
 
-    return true;
+    if (! newFile)
+    {
+        if (PresetStore::writePresetFile (*preset, file, PresetStore::savedPresetLineWrap))
+            return true;
+
+        reportPresetFileFailure (file, fileName);
+        return false;
+    }
+
+    // Another program may save the same new name between the check and the save's rename, which
+    // then refuses to replace its file: the preset takes the next free name.
+    for (int attempt = 0;; ++attempt)
+    {
+        preset->setAttribute ("fileName", file.getFileName());
+        userPresetFiles.remember (preset, file);
+        const auto outcome = PresetStore::writeNewPresetFile (*preset, file, PresetStore::savedPresetLineWrap);
+
+        if (outcome == PresetStore::NewFileOutcome::saved)
+            return true;
+
+        const auto tried = file;
+
+        // That file is another preset's: a later Replace of this one must not write over it.
+        if (outcome == PresetStore::NewFileOutcome::nameTaken)
+            userPresetFiles.forget (preset);
+
+        if (outcome == PresetStore::NewFileOutcome::failed || attempt == maximumSaveNameRaces
+            || PresetStore::findFreePresetFile (folder, name, file).failed())
+        {
+            reportPresetFileFailure (tried, tried.getFileName());
+            return false;
+        }
+    }
 }
 
 void TessaroAudioProcessor::replaceCurrentPreset()
@@ -214,7 +256,8 @@ bool TessaroAudioProcessor::deleteUserPresetFile (int index)
     const auto* preset = userPresets[index];
     const auto file = userPresetFiles.fileOf (preset);
 
-    if (! PresetStore::isSafelyInside (file, userPresetFolderFile()) || ! file.existsAsFile() || ! file.deleteFile())
+    // A link goes as a link; the file it leads to stays.
+    if (! PresetStore::isSafelyInside (file, userPresetFolderFile()) || PresetStore::deletePresetFile (file).failed())
     {
         reportPresetFileFailure (file, preset->getStringAttribute ("fileName"));
         return false;
@@ -262,44 +305,60 @@ void TessaroAudioProcessor::deleteStartupPresets()
 
 void TessaroAudioProcessor::saveAsStartupPreset()
 {
-    // The new startup preset is in place before an old one goes: a save that fails, or a process
-    // killed meanwhile, still leaves a whole startup preset for the next start.
+    // The startup presets on disk, not only those listed: the list may be stale, or lack them
+    // after a reload that could not read the folder. Where the folder cannot be read nothing is
+    // saved, since a new file beside a startup preset not seen would make two.
     const auto folder = userPresetFolderFile();
     const auto ownFile = folder != juce::File() ? folder.getChildFile (startupPresetName + ".xml") : juce::File();
-    juce::Array<const juce::XmlElement*> oldPresets;
-    bool replacesOwnFile = false;
+    juce::Array<juce::File> oldFiles;
 
-    for (const auto* preset : userPresets)
+    if (folder != juce::File())
     {
-        if (preset->getStringAttribute ("presetName") == startupPresetName)
+        auto whetherRead = juce::Result::ok();
+
+        for (const auto& scanned : PresetStore::scanPresetFolder (folder, {}, whetherRead))
+            if (scanned.element->getStringAttribute ("presetName") == startupPresetName)
+                oldFiles.add (scanned.file);
+
+        if (whetherRead.failed())
         {
-            oldPresets.add (preset);
-            replacesOwnFile = replacesOwnFile || userPresetFiles.fileOf (preset) == ownFile;
+            reportPresetFileFailure (ownFile, ownFile.getFileName());
+            return;
         }
     }
 
-    // Over "startup.xml" in one step when that is a startup preset; never over another preset.
-    const auto file = replacesOwnFile ? ownFile : PresetStore::findFreePresetFile (folder, startupPresetName);
-
-    if (! savePresetTo (startupPresetName, folder, file))
+    // The new startup preset is in place before an old one goes: a save that fails, or a process
+    // killed meanwhile, still leaves a whole startup preset for the next start. Over
+    // "startup.xml" in one step when that is a startup preset; never over another preset.
+    if (! savePresetTo (startupPresetName, folder, oldFiles.contains (ownFile) ? ownFile : juce::File()))
         return;
 
     const auto* saved = userPresets[requestedPresetIndex];
+    const auto savedFile = userPresetFiles.fileOf (saved);
+    juce::Array<juce::File> stillThere;
 
-    for (int i = userPresets.size(); --i >= 0;)
+    for (const auto& old : oldFiles)
     {
-        if (! oldPresets.contains (userPresets[i]))
+        if (old == savedFile)
             continue;
 
-        // Its file now holds the new preset.
-        if (userPresetFiles.fileOf (userPresets[i]) == file)
+        if (! PresetStore::isSafelyInside (old, folder) || PresetStore::deletePresetFile (old).failed())
         {
-            userPresetFiles.forget (userPresets[i]);
-            userPresets.remove (i, true);
+            reportPresetFileFailure (old, old.getFileName());
+            stillThere.add (old);
         }
-        else
+    }
+
+    // Listed startup presets other than the new one are gone now, or were no longer on disk.
+    for (int i = userPresets.size(); --i >= 0;)
+    {
+        const auto* preset = userPresets[i];
+
+        if (preset != saved && preset->getStringAttribute ("presetName") == startupPresetName
+            && ! stillThere.contains (userPresetFiles.fileOf (preset)))
         {
-            deleteUserPresetFile (i);
+            userPresetFiles.forget (preset);
+            userPresets.remove (i, true);
         }
     }
 
@@ -308,6 +367,12 @@ void TessaroAudioProcessor::saveAsStartupPreset()
 
 //==============================================================================
 void TessaroAudioProcessor::buildFactoryPresets()
+{
+    readUserPresets();
+    buildFactoryPresetList();
+}
+
+void TessaroAudioProcessor::readUserPresets()
 {
     const auto selection = rememberSelection();
     userPresetFiles.clear();
@@ -322,15 +387,18 @@ void TessaroAudioProcessor::buildFactoryPresets()
 
     PresetSorter sorter;
     userPresets.sort (sorter, true);
-
-    if (factoryPresets.isEmpty())
-    {
-        FactoryPresets::build (factoryPresets, createStateXml (FactoryPresets::basePresetName, false),
-                               truePeakTolerance);
-        factoryPresets.sort (sorter, true);
-    }
-
     restoreSelection (selection);
+}
+
+void TessaroAudioProcessor::buildFactoryPresetList()
+{
+    if (! factoryPresets.isEmpty())
+        return;
+
+    // Behind the user presets: no user preset moves to another number.
+    FactoryPresets::build (factoryPresets, createStateXml (FactoryPresets::basePresetName, false), truePeakTolerance);
+    PresetSorter sorter;
+    factoryPresets.sort (sorter, true);
 }
 
 void TessaroAudioProcessor::selectStartupPreset()

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -69,6 +70,8 @@ struct WholeFileWriter::Shared
     juce::File temporary;
     juce::Result status = juce::Result::ok();
     bool streamAlive = false;
+    /** A new file's rename found the name taken. */
+    bool targetTaken = false;
 
     /** Keeps the first failure: the one that says why. */
     void fail (const juce::String& reason)
@@ -196,8 +199,8 @@ private:
 };
 } // namespace
 
-WholeFileWriter::WholeFileWriter (const juce::File& targetFile)
-    : shared (std::make_shared<Shared>()), target (targetFile)
+WholeFileWriter::WholeFileWriter (const juce::File& targetFile, Mode saveMode)
+    : shared (std::make_shared<Shared>()), target (targetFile), mode (saveMode)
 {
     if (target == juce::File())
     {
@@ -205,8 +208,10 @@ WholeFileWriter::WholeFileWriter (const juce::File& targetFile)
         return;
     }
 
-    // Through a link: the file it points to is replaced, and the link stays.
-    if (const auto resolved = resolveTarget (targetFile, target); resolved.failed())
+    // Through a link: the file it points to is replaced, and the link stays. A new file is made
+    // at its own path; a link there takes the name like any file.
+    if (const auto resolved = mode == Mode::replace ? resolveTarget (targetFile, target) : juce::Result::ok();
+        resolved.failed())
     {
         shared->fail (resolved.getErrorMessage());
         return;
@@ -244,7 +249,7 @@ WholeFileWriter::WholeFileWriter (const juce::File& targetFile)
     // A replaced file keeps its permissions.
     struct stat info;
 
-    if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+    if (mode == Mode::replace && ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
         ::fchmod (shared->fd, info.st_mode & 07777);
 
     stream = std::make_unique<TemporaryFileStream> (shared);
@@ -312,9 +317,25 @@ juce::Result WholeFileWriter::commit()
         shared->fd = -1;
     }
 
-    if (shared->status.wasOk()
-        && renameFile (shared->temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        shared->fail (systemError (errno));
+    if (shared->status.wasOk())
+    {
+        const auto from = shared->temporary.getFullPathName();
+        const auto to = target.getFullPathName();
+
+        if (mode == Mode::createNew)
+        {
+            if (renameWithoutReplacing (from.toRawUTF8(), to.toRawUTF8()) != 0)
+            {
+                const int error = errno;
+                shared->targetTaken = error == EEXIST;
+                shared->fail (systemError (error));
+            }
+        }
+        else if (renameFile (from.toRawUTF8(), to.toRawUTF8()) != 0)
+        {
+            shared->fail (systemError (errno));
+        }
+    }
 
     if (shared->status.failed())
     {
@@ -337,6 +358,11 @@ juce::Result WholeFileWriter::commit()
 
     committed = shared->status;
     return *committed;
+}
+
+bool WholeFileWriter::isTargetTaken() const noexcept
+{
+    return shared->targetTaken;
 }
 
 void WholeFileWriter::discard()
@@ -411,6 +437,34 @@ int WholeFileWriter::lstatFile (const char* path, struct stat* info)
 {
     const auto* calls = replacedCalls.load();
     return calls != nullptr && calls->lstat ? calls->lstat (path, info) : ::lstat (path, info);
+}
+
+int WholeFileWriter::renameWithoutReplacing (const char* from, const char* to)
+{
+    const auto* calls = replacedCalls.load();
+    const int result = calls != nullptr && calls->renameNoReplace
+                           ? calls->renameNoReplace (from, to)
+                           : ::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+
+    if (result == 0)
+        return 0;
+
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+
+    // A file system without RENAME_NOREPLACE.
+    struct stat info;
+
+    if (lstatFile (to, &info) == 0)
+    {
+        errno = EEXIST;
+        return -1;
+    }
+
+    if (errno != ENOENT)
+        return -1;
+
+    return renameFile (from, to);
 }
 
 juce::Result WholeFileWriter::resolveTarget (const juce::File& targetFile, juce::File& destination)

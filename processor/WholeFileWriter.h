@@ -19,8 +19,10 @@
     not mounted now) fails the save: no file is put in the link's place. Every
     byte is counted: a write that stops short, a failed write, seek, sync or close is a failure.
     Only a temporary file that was written and synced completely is renamed over the target (one
-    step: readers see the old file or the new one). On any failure the temporary file is deleted,
-    the target is left as it was, and the result says why.
+    step: readers see the old file or the new one). A save of a new file (Mode::createNew) never
+    replaces anything: when something has taken the name by the time of the rename, the save fails
+    and isTargetTaken tells so. On any failure the temporary file is deleted, the target is left
+    as it was, and the result says why.
 
     JUCE's File::replaceWithData, XmlElement::writeTo (File) and a FileOutputStream whose status is
     checked are no substitute: they take a write that the disk cut short for a success.
@@ -37,9 +39,18 @@ public:
         into their folder deletes them. Younger ones may belong to a save running right now. */
     static constexpr int staleTemporaryFileSeconds = 5 * 60;
 
+    /** What a save does to a file that is already at the target's path. */
+    enum class Mode
+    {
+        /** Replaces it (through a symbolic link: the file the link leads to). */
+        replace,
+        /** Leaves it alone and fails: the save makes a new file at exactly this path. */
+        createNew
+    };
+
     /** Creates the temporary file beside the target (removing stale ones of ours in that folder
         first). openedOk tells whether that worked. */
-    explicit WholeFileWriter (const juce::File& target);
+    explicit WholeFileWriter (const juce::File& target, Mode mode = Mode::replace);
 
     /** Discards the temporary file unless commit succeeded. */
     ~WholeFileWriter();
@@ -66,6 +77,10 @@ public:
     /** Deletes the temporary file; the target stays as it was. */
     void discard();
 
+    /** True after a commit of Mode::createNew that failed because something was at the target
+        by then (another program saved that name meanwhile). */
+    bool isTargetTaken() const noexcept;
+
     /** Saves the bytes as the target's whole content. */
     static juce::Result save (const juce::File& target, const void* data, size_t numBytes);
 
@@ -80,11 +95,12 @@ public:
         maxAgeSeconds ago. Nothing else is touched. */
     static void removeStaleTemporaryFiles (const juce::File& folder, int maxAgeSeconds = staleTemporaryFileSeconds);
 
-    /** The system calls a save makes (and the settings file's read and lock, which open and read
-        through openFile and readFile below). A test puts its own in place to simulate a read-only
-        folder, a full disk, a write error, a failed rename, or an open or read that fails; an
-        empty function is the real call. They return what the system calls return and set errno
-        the same way. */
+    /** The system calls a save makes (and those of the reads that must tell a failure from
+        "nothing there": the settings file's read and lock and the preset folder scan, which open,
+        read and look through openFile, readFile and lstatFile below). A test puts its own in
+        place to simulate a read-only folder, a full disk, a write error, a failed rename, or an
+        open or read that fails; an empty function is the real call. They return what the system
+        calls return and set errno the same way. */
     struct SystemCalls
     {
         std::function<int (const char* path, int flags, mode_t mode)> open;
@@ -92,6 +108,8 @@ public:
         std::function<ssize_t (int fd, const void* data, size_t numBytes)> write;
         std::function<int (int fd)> fsync;
         std::function<int (const char* from, const char* to)> rename;
+        /** renameat2 (2) with RENAME_NOREPLACE: the rename of a new file (renameWithoutReplacing). */
+        std::function<int (const char* from, const char* to)> renameNoReplace;
         /** lstat (2): whether something is at a path; also the check of a link before a save. */
         std::function<int (const char* path, struct stat* info)> lstat;
     };
@@ -100,6 +118,11 @@ public:
     static int openFile (const char* path, int flags, mode_t mode);
     static ssize_t readFile (int fd, void* data, size_t numBytes);
     static int lstatFile (const char* path, struct stat* info);
+
+    /** Renames `from` to `to` unless something (even a dangling link) is at `to`: -1 with errno
+        EEXIST then. On a file system without RENAME_NOREPLACE it looks first and renames after,
+        which leaves a moment in which a file made at `to` by another program is replaced. */
+    static int renameWithoutReplacing (const char* from, const char* to);
 
     /** The file a save of `target` replaces: `target` itself, or for a symbolic link the file it
         leads to after every link. Fails (with the system's reason) for a link whose file cannot be
@@ -128,6 +151,7 @@ private:
     std::unique_ptr<juce::OutputStream> stream;
     std::unique_ptr<juce::OutputStream> nowhere;
     juce::File target;
+    Mode mode;
     std::optional<juce::Result> committed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WholeFileWriter)

@@ -2,11 +2,16 @@
 #include "processor/PresetTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
 #include "processor/WholeFileWriter.h"
+#include "support/FolderContent.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,6 +348,159 @@ TEST_F (PresetStoreFiles, APresetInASubfolderIsReplacedAndDeletedWhereItIs)
     processor->synchroniser.getPresetsChangedFlag() = false;
 }
 
+TEST_F (PresetStoreFiles, ANewPresetNeverTakesANameThatCouldNotBeChecked)
+{
+    writePresetFile (folder.getChildFile ("Mix.xml"), "Mix", { { "integratedTarget", "-40.0" } });
+    auto processor = makeProcessor();
+    const auto taken = folder.getChildFile ("Mix.xml").getFullPathName().toStdString();
+
+    for (const int error : { EIO, ESTALE, EACCES })
+    {
+        SCOPED_TRACE (std::strerror (error));
+        WholeFileWriter::SystemCalls calls;
+        calls.lstat = [taken, error] (const char* path, struct stat* info)
+        {
+            if (taken == path)
+            {
+                errno = error;
+                return -1;
+            }
+
+            return ::lstat (path, info);
+        };
+        int filesMade = 0;
+        calls.open = [&filesMade] (const char* path, int flags, mode_t mode)
+        {
+            filesMade += (flags & O_CREAT) != 0 ? 1 : 0;
+            return ::open (path, flags, mode);
+        };
+
+        const auto before = FolderContent::byName (folder);
+        processor->cantSavePreset = false;
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (calls);
+            processor->savePreset ("Mix");
+        }
+
+        EXPECT_TRUE (processor->cantSavePreset);
+        EXPECT_EQ (processor->cantSavePresetPath, juce::String (taken));
+        EXPECT_TRUE (FolderContent::byName (folder) == before);
+        // Not even tried: the save's own refusal to replace is no excuse for a check that failed.
+        EXPECT_EQ (filesMade, 0);
+    }
+
+    processor->synchroniser.getPresetsChangedFlag() = false;
+}
+
+TEST_F (PresetStoreFiles, TwoSavesOfOneNewNameAtOnceKeepBothFiles)
+{
+    // Instance b saves "Mix" after a has found the name free and written its file, just before
+    // a's rename; on a file system with RENAME_NOREPLACE and on one without.
+    for (const bool fileSystemHasNoReplace : { true, false })
+    {
+        SCOPED_TRACE (fileSystemHasNoReplace ? "RENAME_NOREPLACE" : "without RENAME_NOREPLACE");
+        folder.deleteRecursively();
+        auto a = makeProcessor();
+        auto b = makeProcessor();
+        a->integratedTarget = -20.0;
+        b->integratedTarget = -30.0;
+
+        int renames = 0;
+        WholeFileWriter::SystemCalls calls;
+        calls.renameNoReplace = [&] (const char* from, const char* to)
+        {
+            if (renames++ == 0)
+                b->savePreset ("Mix");
+
+            if (fileSystemHasNoReplace)
+                return ::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+
+            errno = EINVAL;
+            return -1;
+        };
+
+        {
+            const WholeFileWriter::ScopedSystemCalls racing (calls);
+            a->savePreset ("Mix");
+        }
+
+        EXPECT_FALSE (a->cantSavePreset);
+        EXPECT_FALSE (b->cantSavePreset);
+        EXPECT_EQ (filesBelow (folder), "Mix copy.xml | Mix.xml");
+
+        const auto theirs = juce::parseXML (folder.getChildFile ("Mix.xml"));
+        const auto ours = juce::parseXML (folder.getChildFile ("Mix copy.xml"));
+        ASSERT_NE (theirs, nullptr);
+        ASSERT_NE (ours, nullptr);
+        EXPECT_DOUBLE_EQ (theirs->getDoubleAttribute ("integratedTarget"), -30.0);
+        EXPECT_DOUBLE_EQ (ours->getDoubleAttribute ("integratedTarget"), -20.0);
+        EXPECT_EQ (ours->getStringAttribute ("fileName"), "Mix copy.xml");
+
+        // a knows where its preset went.
+        const int current = a->getCurrentPresetIndex();
+        EXPECT_EQ (a->getUserPresetFile (current), folder.getChildFile ("Mix copy.xml"));
+        EXPECT_EQ (a->userPresets[current]->getStringAttribute ("fileName"), "Mix copy.xml");
+        a->synchroniser.getPresetsChangedFlag() = false;
+    }
+}
+
+TEST_F (PresetStoreFiles, ALinkedPresetIsReplacedThroughItsLinkAndDeletedAsALink)
+{
+    // A preset kept in a folder under version control, linked into the preset folder.
+    const auto kept = home.getHome().getChildFile ("Repository/Mix.xml");
+    const auto link = folder.getChildFile ("Mix.xml");
+    writePresetFile (kept, "Mix");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (kept.createSymbolicLink (link, false));
+
+    auto processor = makeProcessor();
+    processor->setCurrentPresetIndex (indexOf (*processor, "Mix"));
+    processor->integratedTarget = -23.0;
+    processor->replaceCurrentPreset();
+
+    EXPECT_FALSE (processor->cantSavePreset);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), kept);
+    EXPECT_DOUBLE_EQ (juce::parseXML (kept)->getDoubleAttribute ("integratedTarget"), -23.0);
+    EXPECT_EQ (FolderContent::byName (kept.getParentDirectory()).size(), 1u);
+
+    processor->deleteCurrentPreset();
+
+    EXPECT_FALSE (processor->cantSavePreset);
+    struct stat info;
+    EXPECT_NE (::lstat (link.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (numberOfUserPresets (*processor), 0);
+    ASSERT_TRUE (kept.existsAsFile());
+    EXPECT_DOUBLE_EQ (juce::parseXML (kept)->getDoubleAttribute ("integratedTarget"), -23.0);
+    processor->synchroniser.getPresetsChangedFlag() = false;
+}
+
+TEST_F (PresetStoreFiles, OnlyThePresetFileItselfMayBeALink)
+{
+    const auto outside = home.getHome().getChildFile ("Outside");
+    writePresetFile (outside.getChildFile ("Elsewhere.xml"), "Elsewhere");
+    writePresetFile (folder.getChildFile ("Own.xml"), "Own");
+    writePresetFile (folder.getChildFile ("Sub/Own.xml"), "Own");
+    ASSERT_TRUE (outside.getChildFile ("Elsewhere.xml").createSymbolicLink (folder.getChildFile ("Linked.xml"), false));
+    ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("LinkedFolder"), false));
+
+    const struct
+    {
+        juce::File file;
+        bool inside;
+    } cases[] = {
+        { folder.getChildFile ("Own.xml"), true },
+        { folder.getChildFile ("Sub/Own.xml"), true },
+        { folder.getChildFile ("Linked.xml"), true },
+        { folder.getChildFile ("LinkedFolder/Elsewhere.xml"), false },
+        { outside.getChildFile ("Elsewhere.xml"), false },
+        { folder, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetStore::isSafelyInside (c.file, folder), c.inside) << c.file.getFullPathName();
+}
+
 TEST (PresetStoreWithoutFolder, NothingTouchesTheDiskAndEveryOperationReports)
 {
     const auto home = ScopedTemporaryHome::withoutHomeFolder();
@@ -456,6 +614,94 @@ TEST_F (PresetStoreFiles, AStartupPresetThatCannotBeWrittenLeavesTheOldOneForThe
     }
 }
 
+TEST_F (PresetStoreFiles, UseAtStartupFindsTheStartupPresetOnDiskWhenTheListMissedIt)
+{
+    // No folder can be opened (too many open files) while the instance is made, so its list
+    // has no startup preset; and again during the save, or no more.
+    WholeFileWriter::SystemCalls foldersCannotOpen;
+    foldersCannotOpen.open = [] (const char* path, int flags, mode_t mode)
+    {
+        if ((flags & O_DIRECTORY) != 0)
+        {
+            errno = EMFILE;
+            return -1;
+        }
+
+        return ::open (path, flags, mode);
+    };
+
+    for (const bool inItsOwnFile : { true, false })
+    {
+        for (const bool failsDuringSave : { false, true })
+        {
+            SCOPED_TRACE (juce::String (inItsOwnFile ? "startup.xml" : "startup copy.xml")
+                          + (failsDuringSave ? ", fails during the save" : ""));
+            folder.deleteRecursively();
+
+            if (! inItsOwnFile)
+                writePresetFile (folder.getChildFile ("startup.xml"), "Other");
+
+            {
+                auto earlier = makeProcessor();
+                earlier->integratedTarget = -31.0;
+                earlier->saveAsStartupPreset();
+                ASSERT_FALSE (earlier->cantSavePreset);
+            }
+
+            std::unique_ptr<TessaroAudioProcessor> processor;
+            {
+                const WholeFileWriter::ScopedSystemCalls faulty (foldersCannotOpen);
+                processor = makeProcessor();
+            }
+            ASSERT_EQ (indexOf (*processor, "startup"), -1);
+
+            processor->integratedTarget = -17.0;
+            const auto before = FolderContent::byName (folder);
+
+            if (failsDuringSave)
+            {
+                const WholeFileWriter::ScopedSystemCalls faulty (foldersCannotOpen);
+                processor->saveAsStartupPreset();
+            }
+            else
+            {
+                processor->saveAsStartupPreset();
+            }
+
+            juce::Array<double> startupTargets;
+
+            for (const auto& scanned : PresetStore::scanPresetFolder (folder))
+                if (scanned.element->getStringAttribute ("presetName") == "startup")
+                    startupTargets.add (scanned.element->getDoubleAttribute ("integratedTarget"));
+
+            if (failsDuringSave)
+            {
+                EXPECT_TRUE (processor->cantSavePreset);
+                EXPECT_EQ (processor->cantSavePresetPath, folder.getChildFile ("startup.xml").getFullPathName());
+                EXPECT_TRUE (FolderContent::byName (folder) == before);
+                EXPECT_EQ (startupTargets, juce::Array<double> (-31.0));
+                EXPECT_DOUBLE_EQ (makeProcessor()->integratedTarget, -31.0);
+            }
+            else
+            {
+                EXPECT_FALSE (processor->cantSavePreset);
+                EXPECT_EQ (startupTargets, juce::Array<double> (-17.0));
+                EXPECT_EQ (filesBelow (folder), inItsOwnFile ? "startup.xml" : "startup copy 2.xml | startup.xml");
+                EXPECT_EQ (processor->getPresetName (processor->getCurrentPresetIndex()), "startup");
+                EXPECT_DOUBLE_EQ (makeProcessor()->integratedTarget, -17.0);
+            }
+
+            if (! inItsOwnFile)
+            {
+                EXPECT_EQ (juce::parseXML (folder.getChildFile ("startup.xml"))->getStringAttribute ("presetName"),
+                           "Other");
+            }
+
+            processor->synchroniser.getPresetsChangedFlag() = false;
+        }
+    }
+}
+
 TEST_F (PresetStoreFiles, APresetCutShortIsNeitherListedNorApplied)
 {
     {
@@ -562,18 +808,19 @@ TEST_F (PresetStoreScan, ListsPresetsInSubfoldersAndSkipsForeignFiles)
     EXPECT_TRUE (PresetStore::scanPresetFolder (folder.getChildFile ("Missing")).empty());
 }
 
-TEST_F (PresetStoreScan, DoesNotFollowLinksAndSkipsOversizedAndSpecialFiles)
+TEST_F (PresetStoreScan, ReadsLinksToFilesButNotToFoldersAndSkipsOversizedAndSpecialFiles)
 {
     const auto outside = home.getHome().getChildFile ("Outside");
     writePresetFile (outside.getChildFile ("Elsewhere.xml"), "Elsewhere");
+    writePresetFile (outside.getChildFile ("Deep/Below.xml"), "Below a linked folder");
     writePresetFile (folder.getChildFile ("Own.xml"), "Own");
 
-    // A loop back to the folder itself, a link to a folder outside, a link to a preset outside.
+    // A loop back to the folder itself, a link to a folder outside (also one named like a preset).
     ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("Loop"), false));
     ASSERT_TRUE (folder.getChildFile ("Live").createDirectory());
     ASSERT_TRUE (folder.getChildFile ("Live").createSymbolicLink (folder.getChildFile ("Live/Up"), false));
     ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("Outside"), false));
-    ASSERT_TRUE (outside.getChildFile ("Elsewhere.xml").createSymbolicLink (folder.getChildFile ("Linked.xml"), false));
+    ASSERT_TRUE (outside.getChildFile ("Deep").createSymbolicLink (folder.getChildFile ("Deep.xml"), false));
     ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
 
     // A valid preset padded beyond any real one.
@@ -581,11 +828,90 @@ TEST_F (PresetStoreScan, DoesNotFollowLinksAndSkipsOversizedAndSpecialFiles)
         .replaceWithText ("<OrvelonState presetName=\"Huge\" padding=\"" + juce::String::repeatedString ("x", 2 << 20)
                           + "\"/>");
 
-    EXPECT_EQ (scannedNames (folder).joinIntoString (" | "), "Own");
+    // A preset kept elsewhere and linked in, through two links, counts; links to the pipe, to the
+    // huge file, to nothing and to themselves do not.
+    ASSERT_TRUE (outside.getChildFile ("Elsewhere.xml").createSymbolicLink (outside.getChildFile ("Hop.xml"), false));
+    ASSERT_TRUE (outside.getChildFile ("Hop.xml").createSymbolicLink (folder.getChildFile ("Linked.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("Pipe.xml").createSymbolicLink (folder.getChildFile ("PipeLink.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("Huge.xml").createSymbolicLink (folder.getChildFile ("HugeLink.xml"), false));
+    ASSERT_TRUE (outside.getChildFile ("Gone.xml").createSymbolicLink (folder.getChildFile ("Dangling.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("Self.xml").createSymbolicLink (folder.getChildFile ("Self.xml"), false));
+
+    auto whetherRead = juce::Result::fail ("not run");
+    const auto scanned = PresetStore::scanPresetFolder (folder, {}, whetherRead);
+    EXPECT_TRUE (whetherRead.wasOk()) << whetherRead.getErrorMessage();
+    EXPECT_EQ (scanned.size(), 2u);
+    EXPECT_EQ (scannedNames (folder).joinIntoString (" | "), "Elsewhere | Own");
 
     auto processor = makeProcessor();
-    EXPECT_EQ (numberOfUserPresets (*processor), 1);
-    EXPECT_EQ (processor->getPresetName (0), "Own");
+    EXPECT_EQ (numberOfUserPresets (*processor), 2);
+    EXPECT_EQ (processor->getPresetName (0), "Elsewhere");
+    EXPECT_EQ (processor->getUserPresetFile (0), folder.getChildFile ("Linked.xml"));
+    EXPECT_EQ (processor->getPresetName (1), "Own");
+}
+
+TEST_F (PresetStoreScan, TellsAFolderItCouldNotReadFromAnEmptyOne)
+{
+    writePresetFile (folder.getChildFile ("Top.xml"), "Top");
+    writePresetFile (folder.getChildFile ("Live/Sub.xml"), "Sub");
+    const auto top = folder.getFullPathName().toStdString();
+    const auto sub = folder.getChildFile ("Live").getFullPathName().toStdString();
+    const auto file = folder.getChildFile ("Live/Sub.xml").getFullPathName().toStdString();
+
+    const auto openFails = [] (const std::string& path, int error)
+    {
+        WholeFileWriter::SystemCalls calls;
+        calls.open = [path, error] (const char* name, int flags, mode_t mode)
+        {
+            if (path == name)
+            {
+                errno = error;
+                return -1;
+            }
+
+            return ::open (name, flags, mode);
+        };
+        return calls;
+    };
+
+    WholeFileWriter::SystemCalls readFails;
+    readFails.read = [] (int, void*, size_t) -> ssize_t
+    {
+        errno = EIO;
+        return -1;
+    };
+
+    const struct
+    {
+        const char* name;
+        WholeFileWriter::SystemCalls calls;
+    } faults[] = {
+        { "too many open files at the folder", openFails (top, EMFILE) },
+        { "no permission for a subfolder", openFails (sub, EACCES) },
+        { "I/O error opening a file", openFails (file, EIO) },
+        { "I/O error reading files", readFails },
+    };
+
+    for (const auto& fault : faults)
+    {
+        SCOPED_TRACE (fault.name);
+        const WholeFileWriter::ScopedSystemCalls faulty (fault.calls);
+        auto whetherRead = juce::Result::ok();
+        PresetStore::scanPresetFolder (folder, {}, whetherRead);
+        EXPECT_TRUE (whetherRead.failed());
+    }
+
+    // Nothing there is no failure: an absent folder, a file in its place.
+    const auto aFile = home.getHome().getChildFile ("NotAFolder");
+    ASSERT_TRUE (aFile.replaceWithText ("x"));
+
+    for (const auto& empty : { folder.getChildFile ("Missing"), aFile })
+    {
+        SCOPED_TRACE (empty.getFullPathName());
+        auto whetherRead = juce::Result::fail ("not run");
+        EXPECT_TRUE (PresetStore::scanPresetFolder (empty, {}, whetherRead).empty());
+        EXPECT_TRUE (whetherRead.wasOk());
+    }
 }
 
 TEST_F (PresetStoreScan, StopsAtItsLimits)

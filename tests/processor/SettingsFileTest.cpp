@@ -1,3 +1,4 @@
+#include "processor/PresetStore.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
 #include "processor/ProgramSettingsFile.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -290,6 +292,44 @@ TEST (SettingsFile, TheLegacyStartupSettingBecomesTheStartupPreset)
     EXPECT_EQ (second->integratedTarget, -16.0);
     EXPECT_EQ (second->editorWidth, 900);
     EXPECT_EQ (home.getUserPresetFolder().findChildFiles (juce::File::findFiles, false, "*.xml").size(), 1);
+}
+
+TEST (SettingsFile, TheLegacyStartupSettingReplacesAStartupPresetAlreadyThere)
+{
+    ScopedTemporaryHome home;
+    const auto folder = home.getUserPresetFolder();
+    PresetTest::writePresetFile (folder.getChildFile ("startup.xml"), "startup", { { "integratedTarget", "-31.0" } });
+    juce::XmlElement legacy ("OrvelonState");
+    legacy.setAttribute ("integratedTarget", "-16.0");
+    legacy.setAttribute ("editorWidth", 900);
+    writeSettingsFile (settingsFileIn (home), {}, &legacy);
+
+    {
+        auto first = makeStereo();
+        EXPECT_FALSE (first->cantSavePreset);
+        EXPECT_EQ (first->integratedTarget, -16.0);
+
+        // As ever, the factory presets were built from the settings in force at the time: the
+        // migrated ones.
+        const auto* base = std::find_if (first->factoryPresets.begin(), first->factoryPresets.end(),
+                                         [] (const juce::XmlElement* preset) {
+            return preset->getStringAttribute ("presetName") == "EBU R 128 +9 scale, LUFS";
+        });
+        ASSERT_NE (base, first->factoryPresets.end());
+        EXPECT_EQ ((*base)->getIntAttribute ("editorWidth"), 900);
+    }
+
+    EXPECT_EQ (readSettingsFile (settingsFileIn (home)).count ("startup setting"), 0u);
+
+    const auto presets = PresetStore::scanPresetFolder (folder);
+    ASSERT_EQ (presets.size(), 1u);
+    EXPECT_EQ (presets.front().file, folder.getChildFile ("startup.xml"));
+    EXPECT_EQ (presets.front().element->getStringAttribute ("presetName"), "startup");
+    EXPECT_EQ (presets.front().element->getStringAttribute ("integratedTarget"), "-16.0");
+
+    auto second = makeStereo();
+    EXPECT_EQ (second->integratedTarget, -16.0);
+    EXPECT_EQ (second->editorWidth, 900);
 }
 
 TEST (SettingsFile, ALegacyStartupSettingStaysWhenItsPresetCannotBeWritten)

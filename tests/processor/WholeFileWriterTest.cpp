@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -373,4 +375,73 @@ TEST (WholeFileWriter, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
         ASSERT_EQ (listed.size(), 1u);
         EXPECT_EQ (listed.front().file, preset);
     }
+}
+
+TEST (WholeFileWriter, ANewFileNeverReplacesWhatTookItsName)
+{
+    ScopedFolder scoped;
+    const auto target = scoped.folder.getChildFile ("Mix.xml");
+    const auto elsewhere = scoped.folder.getChildFile ("Elsewhere.txt");
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> take;
+    } takers[] = {
+        { "a file", [&] { ASSERT_TRUE (target.replaceWithText ("theirs")); } },
+        { "a link to a file",
+          [&]
+          {
+              ASSERT_TRUE (elsewhere.replaceWithText ("theirs"));
+              ASSERT_TRUE (elsewhere.createSymbolicLink (target, false));
+          } },
+        { "a dangling link", [&] { ASSERT_TRUE (scoped.folder.getChildFile ("Gone").createSymbolicLink (target, false)); } },
+    };
+
+    // With RENAME_NOREPLACE, and on a file system without it, where the name is looked at first.
+    for (const bool fileSystemHasNoReplace : { true, false })
+    {
+        for (const auto& taker : takers)
+        {
+            SCOPED_TRACE (juce::String (taker.name) + (fileSystemHasNoReplace ? "" : ", without RENAME_NOREPLACE"));
+            ASSERT_TRUE (scoped.folder.deleteRecursively() && scoped.folder.createDirectory());
+
+            WholeFileWriter::SystemCalls calls;
+
+            if (! fileSystemHasNoReplace)
+                calls.renameNoReplace = [] (const char*, const char*)
+                {
+                    errno = EINVAL;
+                    return -1;
+                };
+
+            const WholeFileWriter::ScopedSystemCalls withCalls (calls);
+            WholeFileWriter writer (target, WholeFileWriter::Mode::createNew);
+            ASSERT_TRUE (writer.openedOk());
+            writer.getStream().writeText ("ours", false, false, nullptr);
+            taker.take();
+            // What is there besides our temporary file, which goes.
+            auto before = FolderContent::byName (scoped.folder);
+
+            for (auto entry = before.begin(); entry != before.end();)
+                entry = WholeFileWriter::isTemporaryFileName (entry->first) ? before.erase (entry) : std::next (entry);
+            struct stat takenBefore, takenAfter;
+            ASSERT_EQ (::lstat (target.getFullPathName().toRawUTF8(), &takenBefore), 0);
+
+            EXPECT_TRUE (writer.commit().failed());
+            EXPECT_TRUE (writer.isTargetTaken());
+            EXPECT_TRUE (FolderContent::byName (scoped.folder) == before);
+            ASSERT_EQ (::lstat (target.getFullPathName().toRawUTF8(), &takenAfter), 0);
+            EXPECT_EQ (takenAfter.st_ino, takenBefore.st_ino);
+        }
+    }
+
+    // A free name is simply made.
+    ASSERT_TRUE (scoped.folder.deleteRecursively() && scoped.folder.createDirectory());
+    WholeFileWriter writer (target, WholeFileWriter::Mode::createNew);
+    writer.getStream().writeText ("ours", false, false, nullptr);
+    EXPECT_TRUE (writer.commit().wasOk());
+    EXPECT_FALSE (writer.isTargetTaken());
+    EXPECT_EQ (target.loadFileAsString(), "ours");
+    EXPECT_EQ (FolderContent::byName (scoped.folder).size(), 1u);
 }

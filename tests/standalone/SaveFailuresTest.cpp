@@ -90,7 +90,8 @@ const Fault faults[] = {
       []
       {
           WholeFileWriter::SystemCalls calls;
-          calls.rename = [] (const char*, const char*)
+          // Over a file, and of a new file (which must not replace one).
+          calls.rename = calls.renameNoReplace = [] (const char*, const char*)
           {
               errno = EXDEV;
               return -1;
