@@ -3,6 +3,7 @@
 #include "processor/ProcessorTestSupport.h"
 #include "processor/WholeFileWriter.h"
 #include "support/FolderContent.h"
+#include "support/SystemCallFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -858,22 +859,6 @@ TEST_F (PresetStoreScan, TellsAFolderItCouldNotReadFromAnEmptyOne)
     const auto sub = folder.getChildFile ("Live").getFullPathName().toStdString();
     const auto file = folder.getChildFile ("Live/Sub.xml").getFullPathName().toStdString();
 
-    const auto openFails = [] (const std::string& path, int error)
-    {
-        WholeFileWriter::SystemCalls calls;
-        calls.open = [path, error] (const char* name, int flags, mode_t mode)
-        {
-            if (path == name)
-            {
-                errno = error;
-                return -1;
-            }
-
-            return ::open (name, flags, mode);
-        };
-        return calls;
-    };
-
     WholeFileWriter::SystemCalls readFails;
     readFails.read = [] (int, void*, size_t) -> ssize_t
     {
@@ -886,9 +871,9 @@ TEST_F (PresetStoreScan, TellsAFolderItCouldNotReadFromAnEmptyOne)
         const char* name;
         WholeFileWriter::SystemCalls calls;
     } faults[] = {
-        { "too many open files at the folder", openFails (top, EMFILE) },
-        { "no permission for a subfolder", openFails (sub, EACCES) },
-        { "I/O error opening a file", openFails (file, EIO) },
+        { "too many open files at the folder", SystemCallFaults::openFails (top, EMFILE) },
+        { "no permission for a subfolder", SystemCallFaults::openFails (sub, EACCES) },
+        { "I/O error opening a file", SystemCallFaults::openFails (file, EIO) },
         { "I/O error reading files", readFails },
     };
 

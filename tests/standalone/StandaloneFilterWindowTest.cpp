@@ -10,12 +10,12 @@
 #include "processor/WholeFileWriter.h"
 #include "standalone/TestAudioDevice.h"
 #include "support/MessageLoop.h"
+#include "support/SystemCallFaults.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -364,17 +364,7 @@ TEST_F (StandaloneFilterWindowTest, APlaceThatCouldNotBeReadIsStoredOnlyOnceTheW
     ProgramSettingsFile (file).setValue ("standaloneWindowY", 160);
     const auto path = file.getFullPathName().toStdString();
 
-    WholeFileWriter::SystemCalls failingOpen;
-    failingOpen.open = [path] (const char* name, int flags, mode_t mode)
-    {
-        if (path == name)
-        {
-            errno = EMFILE;
-            return -1;
-        }
-
-        return ::open (name, flags, mode);
-    };
+    const auto failingOpen = SystemCallFaults::openFails (path, EMFILE);
 
     for (const bool moved : { false, true })
     {

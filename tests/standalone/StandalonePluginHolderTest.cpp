@@ -5,6 +5,7 @@
 #include "processor/WholeFileWriter.h"
 #include "standalone/TestAudioDevice.h"
 #include "support/MessageLoop.h"
+#include "support/SystemCallFaults.h"
 #include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
@@ -368,19 +369,7 @@ namespace
     files open as usual. */
 WholeFileWriter::SystemCalls settingsFileOpenFails (int error)
 {
-    WholeFileWriter::SystemCalls calls;
-    const auto path = ProgramSettingsFile::defaultFile().getFullPathName().toStdString();
-    calls.open = [path, error] (const char* name, int flags, mode_t mode)
-    {
-        if (path == name)
-        {
-            errno = error;
-            return -1;
-        }
-
-        return ::open (name, flags, mode);
-    };
-    return calls;
+    return SystemCallFaults::openFails (ProgramSettingsFile::defaultFile().getFullPathName().toStdString(), error);
 }
 
 /** Each key's <VALUE> element in the settings file, as text. */

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "processor/WholeFileWriter.h"
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+
+/** Replacement system calls for the save path's seam (WholeFileWriter::ScopedSystemCalls). */
+namespace SystemCallFaults
+{
+/** Every open of `path` fails with `error` (too many open files, a disk error); other paths open
+    as usual. */
+inline WholeFileWriter::SystemCalls openFails (const std::string& path, int error)
+{
+    WholeFileWriter::SystemCalls calls;
+    calls.open = [path, error] (const char* name, int flags, mode_t mode)
+    {
+        if (path == name)
+        {
+            errno = error;
+            return -1;
+        }
+
+        return ::open (name, flags, mode);
+    };
+    return calls;
+}
+} // namespace SystemCallFaults
