@@ -1,5 +1,6 @@
 #include "editor/SaveChooserAnswer.h"
 #include "processor/WholeFileWriter.h"
+#include "support/SystemCallFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST (SaveChooserAnswer, AsksBeforeSavingUnlessTheCompletedNameIsKnownToBeFree)
 
     const struct
     {
-        /** What lstat says about the completed name: 0 (something is there) or its errno. */
+        /** What lstat says about the completed name: 0 (a file is there) or its errno. */
         int lstatError;
         bool asked;
     } cases[] = {
@@ -30,22 +31,16 @@ TEST (SaveChooserAnswer, AsksBeforeSavingUnlessTheCompletedNameIsKnownToBeFree)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.lstatError == 0 ? "there" : std::strerror (c.lstatError));
-        WholeFileWriter::SystemCalls calls;
-        calls.lstat = [completed, error = c.lstatError] (const char* path, struct stat* info)
+        // Something really there; or what the look at the name answers.
+        const auto there = juce::File (completed.c_str());
+
+        if (c.lstatError == 0)
         {
-            if (completed != path)
-                return ::lstat (path, info);
+            ASSERT_TRUE (there.create());
+        }
 
-            if (error != 0)
-            {
-                errno = error;
-                return -1;
-            }
-
-            *info = {};
-            info->st_mode = S_IFREG | 0644;
-            return 0;
-        };
+        const auto calls =
+            c.lstatError == 0 ? WholeFileWriter::SystemCalls() : SystemCallFaults::lstatFails (completed, c.lstatError);
         const WholeFileWriter::ScopedSystemCalls withCalls (calls);
 
         for (const bool replace : { false, true })
@@ -73,4 +68,5 @@ TEST (SaveChooserAnswer, AsksBeforeSavingUnlessTheCompletedNameIsKnownToBeFree)
         chosen.withFileExtension (".csv"), ".csv", [] (const juce::File&, std::function<void (bool)>) { FAIL(); },
         [&saved] (const juce::File& file) { saved.add (file.getFullPathName()); });
     EXPECT_EQ (saved, juce::StringArray (completed.c_str()));
+    chosen.getParentDirectory().deleteRecursively();
 }

@@ -358,17 +358,7 @@ TEST_F (PresetStoreFiles, ANewPresetNeverTakesANameThatCouldNotBeChecked)
     for (const int error : { EIO, ESTALE, EACCES })
     {
         SCOPED_TRACE (std::strerror (error));
-        WholeFileWriter::SystemCalls calls;
-        calls.lstat = [taken, error] (const char* path, struct stat* info)
-        {
-            if (taken == path)
-            {
-                errno = error;
-                return -1;
-            }
-
-            return ::lstat (path, info);
-        };
+        auto calls = SystemCallFaults::lstatFails (taken, error);
         int filesMade = 0;
         calls.open = [&filesMade] (const char* path, int flags, mode_t mode)
         {

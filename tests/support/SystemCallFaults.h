@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 /** Replacement system calls for the save path's seam (WholeFileWriter::ScopedSystemCalls). */
 namespace SystemCallFaults
@@ -24,6 +25,24 @@ inline WholeFileWriter::SystemCalls openFails (const std::string& path, int erro
         }
 
         return ::open (name, flags, mode);
+    };
+    return calls;
+}
+
+/** Every look at `path` (lstat) fails with `error` (an I/O error, a stale network handle); other
+    paths are looked at as usual. */
+inline WholeFileWriter::SystemCalls lstatFails (const std::string& path, int error)
+{
+    WholeFileWriter::SystemCalls calls;
+    calls.lstat = [path, error] (const char* name, struct stat* info)
+    {
+        if (path == name)
+        {
+            errno = error;
+            return -1;
+        }
+
+        return ::lstat (name, info);
     };
     return calls;
 }
