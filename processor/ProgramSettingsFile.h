@@ -35,7 +35,8 @@
     file lockFileName beside the settings file (flock on a descriptor opened for that save). A
     lock that cannot be had (its file cannot be opened, another save holds it for more than 2 s)
     means no save and no move. The lock file is opened for writing where it may be, since NFS
-    grants an exclusive flock only on such a descriptor. The copy is refreshed with the file's content at each save.
+    grants an exclusive flock only on such a descriptor. The copy is refreshed with the file's
+    content at each save.
 
     [message thread only]
 */
