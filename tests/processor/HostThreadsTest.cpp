@@ -252,11 +252,20 @@ TEST (HostThreads, HostCallsBesideTheRunningTimerLeaveSettingsStateAndEnginesAsT
         ASSERT_GT (processor->getIntegratedLoudness (false), -40.0f);
 
         std::atomic<bool> hostDone { false };
+        std::atomic<int> messageThreadTurns { 0 };
         std::thread host (
             [&]
             {
             for (int action = 0; action < actionsPerCase; ++action)
+            {
+                // On a busy machine the host could otherwise be done before the message thread's
+                // first turn, and the two would never run side by side.
+                if (action == actionsPerCase / 2)
+                    while (messageThreadTurns.load() == 0)
+                        std::this_thread::yield();
+
                 c.hostAction (*processor, action);
+            }
 
             hostDone.store (true);
         });
@@ -264,6 +273,7 @@ TEST (HostThreads, HostCallsBesideTheRunningTimerLeaveSettingsStateAndEnginesAsT
         // The timer ticks far more often than every 50 ms here, and reads every setting each time.
         while (! hostDone.load())
         {
+            messageThreadTurns.fetch_add (1);
             processor->timerCallback();
 
             if (c.messageThreadAction)
