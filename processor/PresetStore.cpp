@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -120,39 +121,20 @@ std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file, juce::int6
         return {};
 
     // The length may have changed since it was asked for; read at most one byte more than allowed.
-    const auto limit = static_cast<size_t> (maximumBytes) + 1;
-    juce::MemoryBlock data (static_cast<size_t> (info.st_size) + 1);
-    size_t used = 0;
+    std::string data;
 
-    while (used < limit)
+    if (! WholeFileWriter::readAtMost (descriptor.fd, static_cast<size_t> (maximumBytes) + 1, data))
     {
-        if (used == data.getSize())
-            data.setSize (juce::jmin (limit, 2 * used));
-
-        const auto got = WholeFileWriter::readFile (descriptor.fd, static_cast<char*> (data.getData()) + used,
-                                                    data.getSize() - used);
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got < 0)
-        {
-            error = errno;
-            return {};
-        }
-
-        if (got == 0)
-            break;
-
-        used += static_cast<size_t> (got);
+        error = errno;
+        return {};
     }
 
-    if (used > static_cast<size_t> (maximumBytes))
+    if (data.size() > static_cast<size_t> (maximumBytes))
         return {};
 
     // The guarded parse: a DTD, deep nesting or a flood of attributes is no preset.
     auto element =
-        StateXmlText::parseDocument (juce::String::createStringFromData (data.getData(), static_cast<int> (used)));
+        StateXmlText::parseDocument (juce::String::createStringFromData (data.data(), static_cast<int> (data.size())));
 
     if (element == nullptr || ! element->hasTagName ("OrvelonState"))
         return {};

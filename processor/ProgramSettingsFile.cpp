@@ -3,7 +3,6 @@
 #include "processor/StateXmlText.h"
 #include "processor/WholeFileWriter.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -337,36 +336,18 @@ ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& se
         const int error = errno;
         struct stat info;
 
-        if (error == ENOENT && ::lstat (path.toRawUTF8(), &info) != 0 && errno == ENOENT)
+        if (error == ENOENT && WholeFileWriter::lstatFile (path.toRawUTF8(), &info) != 0 && errno == ENOENT)
             return Content::absent;
 
         return Content::readFailed;
     }
 
     // At most one byte more than allowed: that much tells the file is too large.
-    constexpr auto limit = static_cast<size_t> (maximumFileBytes) + 1;
     std::string data;
-    bool failed = false;
-
-    while (data.size() < limit)
-    {
-        const auto had = data.size();
-        data.resize (std::min (limit, had + 65536));
-        const auto numRead = WholeFileWriter::readFile (fd, data.data() + had, data.size() - had);
-        data.resize (had + static_cast<size_t> (std::max<ssize_t> (numRead, 0)));
-
-        if (numRead < 0 && errno == EINTR)
-            continue;
-
-        failed = numRead < 0;
-
-        if (numRead <= 0)
-            break;
-    }
-
+    const bool readWhole = WholeFileWriter::readAtMost (fd, static_cast<size_t> (maximumFileBytes) + 1, data);
     ::close (fd);
 
-    if (failed)
+    if (! readWhole)
         return Content::readFailed;
 
     if (data.size() > static_cast<size_t> (maximumFileBytes))

@@ -1,8 +1,8 @@
 #include "processor/WholeFileWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -431,6 +431,30 @@ ssize_t WholeFileWriter::readFile (int fd, void* data, size_t numBytes)
 {
     const auto* calls = replacedCalls.load();
     return calls != nullptr && calls->read ? calls->read (fd, data, numBytes) : ::read (fd, data, numBytes);
+}
+
+bool WholeFileWriter::readAtMost (int fd, size_t limit, std::string& data)
+{
+    data.clear();
+
+    while (data.size() < limit)
+    {
+        const auto had = data.size();
+        data.resize (std::min (limit, had + 65536));
+        const auto numRead = readFile (fd, data.data() + had, data.size() - had);
+        data.resize (had + static_cast<size_t> (std::max<ssize_t> (numRead, 0)));
+
+        if (numRead < 0 && errno == EINTR)
+            continue;
+
+        if (numRead < 0)
+            return false;
+
+        if (numRead == 0)
+            break;
+    }
+
+    return true;
 }
 
 int WholeFileWriter::lstatFile (const char* path, struct stat* info)

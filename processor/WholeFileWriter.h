@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -118,6 +119,11 @@ public:
     static int openFile (const char* path, int flags, mode_t mode);
     static ssize_t readFile (int fd, void* data, size_t numBytes);
     static int lstatFile (const char* path, struct stat* info);
+
+    /** Reads `fd` to its end through readFile into `data`, but never more than `limit` bytes (a
+        caller that allows n asks for n + 1 to tell a file that is too large). An interrupted read
+        is tried again. False, with errno set, when a read failed. */
+    static bool readAtMost (int fd, size_t limit, std::string& data);
 
     /** Renames `from` to `to` unless something (even a dangling link) is at `to`: -1 with errno
         EEXIST then. On a file system without RENAME_NOREPLACE it looks first and renames after,
