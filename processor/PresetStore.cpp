@@ -270,9 +270,13 @@ NewFileOutcome writeNewPresetFile (const juce::XmlElement& element, const juce::
     return writer.isTargetTaken() ? NewFileOutcome::nameTaken : NewFileOutcome::failed;
 }
 
-juce::Result deletePresetFile (const juce::File& file)
+juce::Result deletePresetFile (const juce::File& file, const juce::File& folder)
 {
     const auto path = file.getFullPathName();
+
+    if (! isSafelyInside (file, folder))
+        return juce::Result::fail (path + " is not safely inside " + folder.getFullPathName());
+
     struct stat info;
 
     if (WholeFileWriter::lstatFile (path.toRawUTF8(), &info) != 0)

@@ -75,9 +75,10 @@ enum class NewFileOutcome
     at `file` (WholeFileWriter::Mode::createNew). */
 NewFileOutcome writeNewPresetFile (const juce::XmlElement& element, const juce::File& file, int lineWrapLength);
 
-/** Deletes a preset file; for a symbolic link only the link, never the file it leads to. Fails
-    when nothing is there, for a folder, or when the system refuses. */
-juce::Result deletePresetFile (const juce::File& file);
+/** Deletes a preset file in `folder`; for a symbolic link only the link, never the file it leads
+    to. Fails when the file is not safely inside `folder` (isSafelyInside), when nothing is there,
+    for a folder, or when the system refuses. */
+juce::Result deletePresetFile (const juce::File& file, const juce::File& folder);
 
 /** How far the preset folder scan goes. The defaults are far beyond any real preset collection;
     they only keep a damaged or hostile folder from taking unbounded time or memory. */

@@ -257,7 +257,7 @@ bool TessaroAudioProcessor::deleteUserPresetFile (int index)
     const auto file = userPresetFiles.fileOf (preset);
 
     // A link goes as a link; the file it leads to stays.
-    if (! PresetStore::isSafelyInside (file, userPresetFolderFile()) || PresetStore::deletePresetFile (file).failed())
+    if (PresetStore::deletePresetFile (file, userPresetFolderFile()).failed())
     {
         reportPresetFileFailure (file, preset->getStringAttribute ("fileName"));
         return false;
@@ -342,7 +342,7 @@ void TessaroAudioProcessor::saveAsStartupPreset()
         if (old == savedFile)
             continue;
 
-        if (! PresetStore::isSafelyInside (old, folder) || PresetStore::deletePresetFile (old).failed())
+        if (PresetStore::deletePresetFile (old, folder).failed())
         {
             reportPresetFileFailure (old, old.getFileName());
             stillThere.add (old);
