@@ -192,8 +192,6 @@ bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::
     // then refuses to replace its file: the preset takes the next free name.
     for (int attempt = 0;; ++attempt)
     {
-        preset->setAttribute ("fileName", file.getFileName());
-        userPresetFiles.remember (preset, file);
         const auto outcome = PresetStore::writeNewPresetFile (*preset, file, PresetStore::savedPresetLineWrap);
 
         if (outcome == PresetStore::NewFileOutcome::saved)
@@ -211,6 +209,9 @@ bool TessaroAudioProcessor::savePresetTo (const juce::String& name, const juce::
             reportPresetFileFailure (tried, tried.getFileName());
             return false;
         }
+
+        preset->setAttribute ("fileName", file.getFileName());
+        userPresetFiles.remember (preset, file);
     }
 }
 
