@@ -1,21 +1,16 @@
 #include "editor/SaveChooserAnswer.h"
 
-#include "processor/WholeFileWriter.h"
-
-#include <cerrno>
-
-#include <sys/stat.h>
+#include "processor/PresetStore.h"
 
 namespace SaveChooserAnswer
 {
 namespace
 {
-/** Only the system's "no such file" says nothing is there; a failure to look (an I/O error, a
-    stale network handle) may hide a file the user would lose. */
+/** A failure to look (an I/O error, a stale network handle) may hide a file the user would lose. */
 bool isKnownToBeAbsent (const juce::File& file)
 {
-    struct stat info;
-    return WholeFileWriter::lstatFile (file.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT;
+    bool taken = true;
+    return PresetStore::isTaken (file, taken).wasOk() && ! taken;
 }
 } // namespace
 
