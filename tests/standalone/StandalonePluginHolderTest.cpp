@@ -14,8 +14,6 @@
 #include <map>
 #include <string>
 
-#include <fcntl.h>
-
 using OfflineTest::pumpUntil;
 using PresetTest::ScopedTemporaryHome;
 
