@@ -110,9 +110,10 @@ public:
     /** Read-only view of a record, for the tests and for diagnostics; null for an invalid group. */
     const SyncGroupRecord* getRecord (int group) const;
 
-    /** Raised by an instance that added or deleted a user preset file; every instance reloads its
-        preset lists when it sees it rise, and the first of them to wait a second clears it. */
-    bool presetsChanged = false;
+    /** Counts the changes of user preset files (a preset added, replaced or deleted). Each
+        instance reloads its preset lists when the count differs from the one it saw last, so no
+        change is missed however close two come. */
+    juce::uint64 presetChangeCount = 0;
 
     /** The interface size in percent that every instance's editor follows. */
     float interfaceSizeInPercent = 100.0f;

@@ -97,9 +97,14 @@ float& Synchroniser::getSharedInterfaceSize() noexcept
     return table.interfaceSizeInPercent;
 }
 
-bool& Synchroniser::getPresetsChangedFlag() noexcept
+juce::uint64 Synchroniser::getPresetChangeCount() const noexcept
 {
-    return table.presetsChanged;
+    return table.presetChangeCount;
+}
+
+void Synchroniser::notePresetsChanged() noexcept
+{
+    ++table.presetChangeCount;
 }
 
 //==============================================================================

@@ -107,7 +107,9 @@ public:
     // The two process-wide values of the table that are not per group.
 
     float& getSharedInterfaceSize() noexcept;
-    bool& getPresetsChangedFlag() noexcept;
+    /** The count of user preset file changes in the process (SyncGroupTable::presetChangeCount). */
+    juce::uint64 getPresetChangeCount() const noexcept;
+    void notePresetsChanged() noexcept;
 
     //==============================================================================
     /** Every 50 ms: the warm-up, then the adoption of what the group published later than this

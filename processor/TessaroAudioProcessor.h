@@ -597,20 +597,6 @@ public:
     bool openAudioSettings = false;
     juce::Value audioSettingsRequest { juce::var (false) };
 
-    /** Ends the process-wide "presets changed" signal one second after this instance saw it. */
-    class MultiTimerForProcessor : public juce::MultiTimer
-    {
-    public:
-        explicit MultiTimerForProcessor (bool& flag) : presetsChanged (flag) {}
-        ~MultiTimerForProcessor() override { stopTimer (1); }
-        void timerCallback (int timerId) override;
-
-    private:
-        bool& presetsChanged;
-    };
-
-    MultiTimerForProcessor multiTimerForProcessor { synchroniser.getPresetsChangedFlag() };
-
     /** Turns a button press into a 125 ms pulse of a bool parameter (the "reset" and "adjust"
         actions), so the timer sees a rising edge and a host can record the press. */
     class BoolParameterBumpGenerator : public juce::MultiTimer
@@ -693,7 +679,7 @@ private:
     bool lastFreezeLraOnSilence = true;
     bool lastSendMeasurementsAsAutomationData = false;
     bool lastOpenAudioSettings = false;
-    bool lastPresetsChanged = synchroniser.getPresetsChangedFlag();
+    juce::uint64 lastPresetChangeCount = synchroniser.getPresetChangeCount();
     // Values last sent to the two 100 ms peak outputs, before clamping.
     float lastPeak100msSent = -120.0f;
     float lastTruePeak100msSent = -120.0f;

@@ -124,8 +124,8 @@ juce::File TessaroAudioProcessor::userPresetFolderFile() const
 
 void TessaroAudioProcessor::markPresetsChanged()
 {
-    // Every instance of this build in the process reloads its lists when it sees the flag.
-    synchroniser.getPresetsChangedFlag() = true;
+    // Every instance of this build in the process reloads its lists when it sees the count move.
+    synchroniser.notePresetsChanged();
 }
 
 void TessaroAudioProcessor::reportPresetFileFailure (const juce::File& file, const juce::String& fileName)
@@ -248,6 +248,8 @@ void TessaroAudioProcessor::replaceUserPresetAt (int index)
     if (! PresetStore::isSafelyInside (file, userPresetFolderFile())
         || ! PresetStore::writePresetFile (*element, file, PresetStore::replacedPresetLineWrap))
         reportPresetFileFailure (file, fileName);
+    else
+        markPresetsChanged(); // the other instances hold the old content, and would apply it
 
     element->setAttribute ("fileName", fileName);
 }

@@ -16,8 +16,6 @@ namespace
 constexpr double automaticTruePeakTolerance = -0.001;
 // Ticks without a block after which the audio thread counts as stopped.
 constexpr int ticksWithoutBlockForIdle = 2;
-constexpr int presetsChangedTimerId = 1;
-constexpr int presetsChangedSignalMs = 1000;
 
 // The float parameter's assignment, which tells the host only about a real change.
 void assignOutput (juce::AudioParameterFloat* parameter, float value)
@@ -69,15 +67,6 @@ void TessaroAudioProcessor::carryOutRequestedReset() noexcept
 void TessaroAudioProcessor::refreshHostDisplay()
 {
     updateHostDisplay();
-}
-
-void TessaroAudioProcessor::MultiTimerForProcessor::timerCallback (int timerId)
-{
-    if (timerId != presetsChangedTimerId)
-        return;
-
-    presetsChanged = false;
-    stopTimer (presetsChangedTimerId);
 }
 
 //==============================================================================
@@ -474,20 +463,16 @@ void TessaroAudioProcessor::followPresets()
     if (applyRequestedPreset())
         refreshHostDisplay();
 
-    // Another instance (or this one) added or deleted a user preset file.
-    const bool presetsChanged = synchroniser.getPresetsChangedFlag();
+    // Another instance (or this one) added, replaced or deleted a user preset file: one reload
+    // takes in every change made since the last.
+    const auto changeCount = synchroniser.getPresetChangeCount();
 
-    if (presetsChanged == lastPresetsChanged)
+    if (changeCount == lastPresetChangeCount)
         return;
 
-    lastPresetsChanged = presetsChanged;
-
-    if (presetsChanged)
-    {
-        buildFactoryPresets();
-        presetsReloaded = true;
-        multiTimerForProcessor.startTimer (presetsChangedTimerId, presetsChangedSignalMs);
-    }
+    lastPresetChangeCount = changeCount;
+    buildFactoryPresets();
+    presetsReloaded = true;
 }
 
 void TessaroAudioProcessor::watchAudioThread()

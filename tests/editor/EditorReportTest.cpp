@@ -1,6 +1,5 @@
 #include "editor/TessaroAudioProcessorEditor.h"
 #include "engine/TextFormatting.h"
-#include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "tests/offline/OfflineTestSupport.h"
 #include "tests/processor/PresetTestSupport.h"
@@ -146,7 +145,6 @@ TEST (EditorReport, AReportAfterADroppedFileNamesTheFileItsLayoutAndWeights)
 
     editor.reset();
     processor.reset();
-    SyncGroupTable::getInstance().presetsChanged = false;
 }
 
 // Until the user has confirmed a readable file, the live output, the banner, the shown result and
@@ -226,5 +224,4 @@ TEST (EditorReport, AFileChangesNothingUntilItsAnalysisStartsAndUndoReturnsTheGa
 
     editor.reset();
     processor.reset();
-    SyncGroupTable::getInstance().presetsChanged = false;
 }

@@ -2,7 +2,6 @@
 #include "editor/GuiContainerHelpTexts.h"
 #include "engine/TextFormatting.h"
 #include "processor/ProgramSettingsFile.h"
-#include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "support/MessageLoop.h"
 #include "tests/processor/ProcessorTestSupport.h"
@@ -33,7 +32,6 @@ protected:
     {
         content.reset();
         processor.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
     }
 
     GuiContainer& open()

@@ -1,6 +1,5 @@
 #include "editor/GuiContainer.h"
 #include "editor/GuiContainerLayout.h"
-#include "processor/SyncGroupTable.h"
 #include "tests/editor/Vst2EditorHost.h"
 #include "tests/editor/XvfbDisplay.h"
 #include "tests/processor/PresetTestSupport.h"
@@ -115,7 +114,6 @@ protected:
         closePlugin();
         content.reset();
         processor.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
     }
 
     void openPlugin (const char* path)

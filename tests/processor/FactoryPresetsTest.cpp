@@ -348,7 +348,6 @@ TEST_F (FactoryPresetsInProcessor, ListedAfterTheUserPresetsAndBuiltOnce)
     EXPECT_EQ (processor->getNumPresets(), 63);
     EXPECT_EQ (processor->factoryPresets[0], first);
     EXPECT_EQ (processor->getPresetName (1), juce::String (expectedOrder[0]));
-    processor->synchroniser.getPresetsChangedFlag() = false;
 }
 
 TEST_F (FactoryPresetsInProcessor, ANewInstanceStartsWithTheStreamingPreset)

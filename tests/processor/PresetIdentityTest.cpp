@@ -1,6 +1,5 @@
 #include "processor/PresetTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
-#include "processor/SyncGroupTable.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +28,11 @@ protected:
     {
         a.reset();
         b.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
     }
 
-    bool& signal() { return a->synchroniser.getPresetsChangedFlag(); }
-
-    /** Both timers see the signal another save or delete raised (and reload), then the signal
-        ends, as it does a second later. */
+    /** Both timers see the change another save, replace or delete signalled, and reload. */
     void reloadBoth()
     {
-        a->timerCallback();
-        b->timerCallback();
-        signal() = false;
         a->timerCallback();
         b->timerCallback();
     }
@@ -172,6 +164,53 @@ TEST_F (TwoInstances, APresetTheOtherInstanceDeletedIsSelectedNoMoreAndNothingAc
     EXPECT_EQ (filesInFolder(), "Broadcast.xml");
     EXPECT_EQ (bytesOf ("Broadcast.xml"), broadcast);
     EXPECT_FALSE (a->cantSavePreset);
+}
+
+TEST_F (TwoInstances, EveryPresetChangeReachesTheOtherInstanceHoweverCloseTheyCome)
+{
+    a->integratedTarget = -24.0;
+    a->savePreset ("Mix");
+    reloadBoth();
+
+    // A replaces Mix; B, picking it afterwards, applies what the file holds now, and its own
+    // Replace writes that back, not the old content.
+    a->integratedTarget = -16.0;
+    a->replaceCurrentPreset();
+    ASSERT_FALSE (a->cantSavePreset);
+    reloadBoth();
+
+    b->integratedTarget = -30.0;
+    b->setCurrentPresetIndex (indexOf (*b, "Mix"));
+    b->timerCallback();
+    EXPECT_DOUBLE_EQ (b->integratedTarget, -16.0);
+    b->replaceCurrentPreset();
+    EXPECT_DOUBLE_EQ (juce::parseXML (folder.getChildFile ("Mix.xml"))->getDoubleAttribute ("integratedTarget"), -16.0);
+    reloadBoth();
+
+    // Two changes in a row: the second comes after A has seen the first, and whether B has seen
+    // it or not, B ends with both.
+    for (const bool bSeesTheFirst : { true, false })
+    {
+        SCOPED_TRACE (bSeesTheFirst ? "B saw the first change" : "B did not see the first change");
+        a->savePreset (bSeesTheFirst ? "Two" : "Three");
+        a->timerCallback();
+
+        if (bSeesTheFirst)
+            b->timerCallback();
+
+        const auto toDelete = bSeesTheFirst ? "Mix" : "Two";
+        a->setCurrentPresetIndex (indexOf (*a, toDelete));
+        a->deleteCurrentPreset();
+        ASSERT_FALSE (a->cantSavePreset);
+        reloadBoth();
+
+        EXPECT_EQ (indexOf (*b, toDelete), -1);
+        EXPECT_GE (indexOf (*b, bSeesTheFirst ? "Two" : "Three"), 0);
+        EXPECT_EQ (a->getNumPresets(), b->getNumPresets());
+    }
+
+    EXPECT_EQ (filesInFolder(), "Three.xml");
+    EXPECT_FALSE (b->cantSavePreset);
 }
 
 //==============================================================================

@@ -266,7 +266,7 @@ TEST_F (PresetStoreFiles, DeleteRemovesTheFileAndTheSelectionButKeepsTheSettings
     processor->savePreset ("Keep");
     processor->integratedTarget = -20.0;
     processor->savePreset ("Gone");
-    processor->synchroniser.getPresetsChangedFlag() = false;
+    const auto changesBefore = processor->synchroniser.getPresetChangeCount();
 
     processor->deleteCurrentPreset();
 
@@ -277,14 +277,13 @@ TEST_F (PresetStoreFiles, DeleteRemovesTheFileAndTheSelectionButKeepsTheSettings
     EXPECT_EQ (processor->loadedPresetIndex, -1);
     EXPECT_EQ (processor->getCurrentPresetIndex(), 0);
     EXPECT_DOUBLE_EQ (processor->integratedTarget, -20.0);
-    EXPECT_TRUE (processor->synchroniser.getPresetsChangedFlag());
+    EXPECT_NE (processor->synchroniser.getPresetChangeCount(), changesBefore);
 
     // With no selection there is nothing to replace or delete.
     EXPECT_TRUE (processor->isCurrentPresetReadOnly());
     processor->replaceCurrentPreset();
     processor->deleteCurrentPreset();
     EXPECT_EQ (filesBelow (folder), "Keep.xml");
-    processor->synchroniser.getPresetsChangedFlag() = false;
 }
 
 TEST_F (PresetStoreFiles, ADeletedFileIsReportedAndTheListStays)
@@ -345,7 +344,6 @@ TEST_F (PresetStoreFiles, APresetInASubfolderIsReplacedAndDeletedWhereItIs)
     EXPECT_FALSE (processor->cantSavePreset);
     EXPECT_EQ (filesBelow (folder), "a.xml");
     EXPECT_EQ (processor->getPresetName (0), "Top");
-    processor->synchroniser.getPresetsChangedFlag() = false;
 }
 
 TEST_F (PresetStoreFiles, ANewPresetNeverTakesANameThatCouldNotBeChecked)
@@ -379,7 +377,6 @@ TEST_F (PresetStoreFiles, ANewPresetNeverTakesANameThatCouldNotBeChecked)
         EXPECT_EQ (filesMade, 0);
     }
 
-    processor->synchroniser.getPresetsChangedFlag() = false;
 }
 
 TEST_F (PresetStoreFiles, TwoSavesOfOneNewNameAtOnceKeepBothFiles)
@@ -430,7 +427,6 @@ TEST_F (PresetStoreFiles, TwoSavesOfOneNewNameAtOnceKeepBothFiles)
         const int current = a->getCurrentPresetIndex();
         EXPECT_EQ (a->getUserPresetFile (current), folder.getChildFile ("Mix copy.xml"));
         EXPECT_EQ (a->userPresets[current]->getStringAttribute ("fileName"), "Mix copy.xml");
-        a->synchroniser.getPresetsChangedFlag() = false;
     }
 }
 
@@ -462,7 +458,6 @@ TEST_F (PresetStoreFiles, ALinkedPresetIsReplacedThroughItsLinkAndDeletedAsALink
     EXPECT_EQ (numberOfUserPresets (*processor), 0);
     ASSERT_TRUE (kept.existsAsFile());
     EXPECT_DOUBLE_EQ (juce::parseXML (kept)->getDoubleAttribute ("integratedTarget"), -23.0);
-    processor->synchroniser.getPresetsChangedFlag() = false;
 }
 
 TEST_F (PresetStoreFiles, OnlyThePresetFileItselfMayBeALink)
@@ -497,7 +492,7 @@ TEST (PresetStoreWithoutFolder, NothingTouchesTheDiskAndEveryOperationReports)
 
     auto processor = ProcessorTest::makeProcessor (ProcessorTest::twoChannels);
     EXPECT_EQ (processor->userPresetFolder(), "");
-    processor->synchroniser.getPresetsChangedFlag() = false;
+    const auto changesBefore = processor->synchroniser.getPresetChangeCount();
 
     processor->savePreset ("../Mix");
     EXPECT_TRUE (processor->cantSavePreset);
@@ -523,7 +518,7 @@ TEST (PresetStoreWithoutFolder, NothingTouchesTheDiskAndEveryOperationReports)
     for (const char* path : { "/User Presets", "/_Mix.xml", "/startup.xml" })
         EXPECT_FALSE (juce::File (path).exists()) << path;
 
-    EXPECT_FALSE (processor->synchroniser.getPresetsChangedFlag());
+    EXPECT_EQ (processor->synchroniser.getPresetChangeCount(), changesBefore);
 }
 
 //==============================================================================
@@ -535,7 +530,6 @@ TEST_F (PresetStoreFiles, TheStartupPresetIsAppliedToEveryNewInstance)
         processor->saveAsStartupPreset();
         processor->integratedTarget = -21.0;
         processor->saveAsStartupPreset();
-        processor->synchroniser.getPresetsChangedFlag() = false;
     }
 
     // Saving again replaced the earlier start-up preset instead of adding a copy.
@@ -687,7 +681,6 @@ TEST_F (PresetStoreFiles, UseAtStartupFindsTheStartupPresetOnDiskWhenTheListMiss
                            "Other");
             }
 
-            processor->synchroniser.getPresetsChangedFlag() = false;
         }
     }
 }
@@ -763,7 +756,6 @@ TEST_F (PresetStoreFiles, AReloadKeepsTheSelectedPresetAtItsNewNumberAndAppliesN
     EXPECT_FALSE (processor->applyRequestedPreset());
     EXPECT_DOUBLE_EQ (processor->integratedTarget, -25.0);
     EXPECT_EQ (processor->getNumFactoryPresets(), 62);
-    processor->synchroniser.getPresetsChangedFlag() = false;
 }
 
 TEST_F (PresetStoreFiles, ARequestedPresetIsAppliedOnce)

@@ -1,7 +1,6 @@
 #include "processor/ParameterGestures.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
-#include "processor/SyncGroupTable.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +63,7 @@ protected:
         tick (2);
     }
 
-    void TearDown() override
-    {
-        processor.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
-    }
+    void TearDown() override { processor.reset(); }
 
     void tick (int count = 1)
     {
@@ -585,26 +580,29 @@ TEST_F (ProcessorTimer, ChangedProgramWideSettingsAreStoredAndTheSizeIsShared)
     EXPECT_DOUBLE_EQ (ProgramSettingsFile (file).getDoubleValue ("interfaceSizeInPercent", 0.0), 150.0);
 }
 
-TEST_F (ProcessorTimer, ThePresetsChangedSignalReloadsOnceAndEndsAfterItsTimer)
+TEST_F (ProcessorTimer, EachPresetChangeReloadsEveryInstanceOnceHoweverCloseTheyCome)
 {
     auto second = makeProcessor (twoChannels);
-    bool& flag = processor->synchroniser.getPresetsChangedFlag();
+    const auto reloadedOnTick = [&] (TessaroAudioProcessor& instance)
+    {
+        instance.presetsReloaded = false;
+        instance.timerCallback();
+        return instance.presetsReloaded;
+    };
 
-    flag = true;
-    tick();
-    second->timerCallback();
-    EXPECT_TRUE (processor->presetsReloaded);
-    EXPECT_TRUE (second->presetsReloaded);
+    processor->synchroniser.notePresetsChanged();
+    EXPECT_TRUE (reloadedOnTick (*processor));
+    EXPECT_TRUE (reloadedOnTick (*second));
+    EXPECT_FALSE (reloadedOnTick (*processor)) << "one reload per change";
 
-    processor->presetsReloaded = false;
-    tick();
-    EXPECT_FALSE (processor->presetsReloaded) << "one reload per rise";
-
-    // The first instance whose one-second timer fires ends the signal for all.
-    second->multiTimerForProcessor.timerCallback (1);
-    EXPECT_FALSE (flag);
-    tick();
-    EXPECT_FALSE (processor->presetsReloaded);
+    // A change right after this instance's reload, while the other has not seen the first yet.
+    processor->synchroniser.notePresetsChanged();
+    EXPECT_TRUE (reloadedOnTick (*processor));
+    second->synchroniser.notePresetsChanged();
+    EXPECT_TRUE (reloadedOnTick (*processor));
+    EXPECT_TRUE (reloadedOnTick (*second)) << "two changes, one reload";
+    EXPECT_FALSE (reloadedOnTick (*second));
+    EXPECT_FALSE (reloadedOnTick (*processor));
 }
 
 TEST_F (ProcessorTimer, ARequestedPresetIsAppliedOnTheNextTickAndAnIndexOutsideIsNot)

@@ -1,7 +1,6 @@
 #include "offline/OfflineTestSupport.h"
 #include "processor/PresetTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
-#include "processor/SyncGroupTable.h"
 #include "support/MessageLoop.h"
 #include "support/TestSignals.h"
 
@@ -54,7 +53,6 @@ struct SteadySine
     {
         processor->setPlayHead (nullptr);
         processor.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
     }
 
     void tick (int count = 1)

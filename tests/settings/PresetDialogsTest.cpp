@@ -1,5 +1,4 @@
 #include "editor/GuiContainer.h"
-#include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "settings/CantSaveDialog.h"
 #include "settings/DeletePresetDialog.h"
@@ -41,11 +40,7 @@ protected:
         processor->timerCallback();
     }
 
-    void TearDown() override
-    {
-        processor.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
-    }
+    void TearDown() override { processor.reset(); }
 
     int numberOfUserPresets() const { return processor->getNumPresets() - processor->getNumFactoryPresets(); }
 
@@ -237,7 +232,6 @@ TEST_F (PresetDialogs, OpenDialogsActOnlyOnThePresetTheyNameWhileAnotherInstance
     {
         processor->timerCallback();
         other->timerCallback();
-        SyncGroupTable::getInstance().presetsChanged = false;
         processor->timerCallback();
         other->timerCallback();
     };

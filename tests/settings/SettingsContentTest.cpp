@@ -1,6 +1,5 @@
 #include "settings/SettingsContent.h"
 #include "editor/TooltipWithComponents.h"
-#include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "support/ComponentImages.h"
 #include "tests/processor/PresetTestSupport.h"
@@ -45,11 +44,7 @@ protected:
         values.presetListChanged = false;
     }
 
-    void TearDown() override
-    {
-        processor.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
-    }
+    void TearDown() override { processor.reset(); }
 
     PresetTest::ScopedTemporaryHome home;
     std::unique_ptr<TessaroAudioProcessor> processor;

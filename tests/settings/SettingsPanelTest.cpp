@@ -2,7 +2,6 @@
 #include "editor/GuiContainer.h"
 #include "editor/XvfbDisplay.h"
 #include "offline/OfflineTestSupport.h"
-#include "processor/SyncGroupTable.h"
 #include "processor/TessaroAudioProcessor.h"
 #include "support/ComponentImages.h"
 #include "support/MessageLoop.h"
@@ -38,7 +37,6 @@ protected:
     {
         content.reset();
         processor.reset();
-        SyncGroupTable::getInstance().presetsChanged = false;
     }
 
     GuiContainer& open()
@@ -227,7 +225,6 @@ TEST (SettingsTabsInTheProgram, HaveNoSyncTab)
         EXPECT_EQ (tabs.getSyncTab(), nullptr);
     }
     processor.reset();
-    SyncGroupTable::getInstance().presetsChanged = false;
 }
 
 TEST_F (FloatingSettingsTest, DetachFloatsTheSettingsAndEscapeDocksTheDrawerCollapsed)

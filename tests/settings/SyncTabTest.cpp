@@ -1,5 +1,4 @@
 #include "settings/SyncTab.h"
-#include "processor/SyncGroupTable.h"
 #include "tests/settings/SettingsTabTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +17,6 @@ protected:
 class SyncTabInEditor : public ::testing::Test
 {
 protected:
-    void TearDown() override { SyncGroupTable::getInstance().presetsChanged = false; }
-
     EditorBeside editor;
     SyncTab tab { editor.values(), editor.content->getTooltip(), editor.helpLabels };
 };
