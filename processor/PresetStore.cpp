@@ -3,6 +3,7 @@
 #include "processor/StateXmlText.h"
 #include "processor/WholeFileWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -140,6 +141,27 @@ std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file, juce::int6
         return {};
 
     return element;
+}
+
+/** A name the folder scan found for a preset file. */
+struct FoundName
+{
+    juce::File file;
+    bool isLink;
+    int depth;
+};
+
+/** The file's own entry before any link to it; the rest in an order that does not depend on the
+    order the folders happen to list them in. */
+bool listsBefore (const FoundName& first, const FoundName& second)
+{
+    if (first.isLink != second.isLink)
+        return ! first.isLink;
+
+    if (first.depth != second.depth)
+        return first.depth < second.depth;
+
+    return first.file.getFullPathName() < second.file.getFullPathName();
 }
 
 bool isPresetFileName (const juce::String& name)
@@ -292,18 +314,79 @@ juce::Result deletePresetFile (const juce::File& file, const juce::File& folder)
     return juce::Result::ok();
 }
 
+bool identify (const juce::File& path, FileIdentity& identity)
+{
+    struct stat info;
+
+    if (path == juce::File() || ::stat (path.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    identity = { info.st_dev, info.st_ino };
+    return true;
+}
+
+juce::Result deletePresetWithItsNames (const juce::File& file, const std::vector<juce::File>& otherNames,
+                                       const juce::File& folder, juce::File& failedFile)
+{
+    failedFile = juce::File();
+
+    // Which other names still lead to the file must be asked before it goes: afterwards a link to
+    // it leads nowhere, and a name that another file took since the scan stays.
+    std::vector<juce::File> namesToGo;
+    FileIdentity identity;
+
+    if (identify (file, identity))
+    {
+        for (const auto& name : otherNames)
+        {
+            FileIdentity ofName;
+
+            if (identify (name, ofName) && ofName == identity)
+                namesToGo.push_back (name);
+        }
+    }
+
+    if (const auto deleted = deletePresetFile (file, folder); deleted.failed())
+    {
+        failedFile = file;
+        return deleted;
+    }
+
+    for (const auto& name : namesToGo)
+    {
+        if (const auto deleted = deletePresetFile (name, folder); deleted.failed())
+        {
+            failedFile = name;
+            return deleted;
+        }
+    }
+
+    return juce::Result::ok();
+}
+
 std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits,
-                                             juce::Result& whetherRead)
+                                             juce::Result& whetherRead, juce::File* unreadable)
 {
     std::vector<ScannedPreset> presets;
-    std::vector<juce::File> presetFiles;
     whetherRead = juce::Result::ok();
 
-    const auto fail = [&whetherRead] (const juce::File& path, int error)
+    if (unreadable != nullptr)
+        *unreadable = juce::File();
+
+    const auto fail = [&whetherRead, unreadable] (const juce::File& path, int error)
     {
-        if (whetherRead.wasOk())
-            whetherRead = juce::Result::fail (failureAt (path, error));
+        if (whetherRead.failed())
+            return;
+
+        whetherRead = juce::Result::fail (failureAt (path, error));
+
+        if (unreadable != nullptr)
+            *unreadable = path;
     };
+
+    // The names found for each file, by what the file is.
+    std::map<FileIdentity, std::vector<FoundName>> presetFiles;
+    int names = 0;
 
     // Breadth-first, so that a deep or huge subtree cannot starve the top of the folder.
     std::vector<std::pair<juce::File, int>> folders { { folder, 0 } };
@@ -366,11 +449,13 @@ std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const Sca
                 continue;
             }
 
-            if (! isPresetFileName (name) || static_cast<int> (presetFiles.size()) >= limits.maximumFiles)
+            if (! isPresetFileName (name) || names >= limits.maximumFiles)
                 continue;
 
             // A link counts when the file it leads to (after every link) is a regular file.
-            if (S_ISLNK (info.st_mode) && ::fstatat (listingFd, entry->d_name, &info, 0) != 0)
+            const bool isLink = S_ISLNK (info.st_mode);
+
+            if (isLink && ::fstatat (listingFd, entry->d_name, &info, 0) != 0)
             {
                 if (! meansNothingThere (errno))
                     fail (file, errno);
@@ -379,20 +464,34 @@ std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const Sca
             }
 
             if (S_ISREG (info.st_mode))
-                presetFiles.push_back (file);
+            {
+                presetFiles[{ info.st_dev, info.st_ino }].push_back ({ file, isLink, depth });
+                ++names;
+            }
         }
 
         ::closedir (listing);
     }
 
-    for (const auto& file : presetFiles)
+    for (auto& [identity, fileNames] : presetFiles)
     {
+        std::sort (fileNames.begin(), fileNames.end(), listsBefore);
+        const auto& file = fileNames.front().file;
         int error = 0;
 
         if (auto element = readPreset (file, limits.maximumFileBytes, error))
-            presets.push_back ({ std::move (element), file });
+        {
+            std::vector<juce::File> otherNames;
+
+            for (size_t i = 1; i < fileNames.size(); ++i)
+                otherNames.push_back (fileNames[i].file);
+
+            presets.push_back ({ std::move (element), file, std::move (otherNames) });
+        }
         else if (error != 0)
+        {
             fail (file, error);
+        }
     }
 
     return presets;
@@ -404,10 +503,11 @@ std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const Sca
     return scanPresetFolder (folder, limits, whetherRead);
 }
 
-void UserPresetFiles::remember (const juce::XmlElement* element, const juce::File& file)
+void UserPresetFiles::remember (const juce::XmlElement* element, const juce::File& file,
+                                std::vector<juce::File> otherNames)
 {
     if (element != nullptr)
-        files[element] = file;
+        files[element] = { file, std::move (otherNames) };
 }
 
 void UserPresetFiles::forget (const juce::XmlElement* element)
@@ -418,7 +518,13 @@ void UserPresetFiles::forget (const juce::XmlElement* element)
 juce::File UserPresetFiles::fileOf (const juce::XmlElement* element) const
 {
     const auto found = files.find (element);
-    return found != files.end() ? found->second : juce::File();
+    return found != files.end() ? found->second.file : juce::File();
+}
+
+std::vector<juce::File> UserPresetFiles::otherNamesOf (const juce::XmlElement* element) const
+{
+    const auto found = files.find (element);
+    return found != files.end() ? found->second.otherNames : std::vector<juce::File>();
 }
 
 void UserPresetFiles::clear()

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
 /** Orders presets by their "presetName": case-insensitive, numbers inside names by value
     ("Target I-12" before "Target I-14", "+9" before "+18"); equal names by their "ID". A null
     element compares equal to everything. For juce::OwnedArray::sort. */
@@ -80,6 +82,35 @@ NewFileOutcome writeNewPresetFile (const juce::XmlElement& element, const juce::
     for a folder, or when the system refuses. */
 juce::Result deletePresetFile (const juce::File& file, const juce::File& folder);
 
+/** What a file is, whatever path (link, hard link) leads to it. */
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool operator== (const FileIdentity& other) const noexcept
+    {
+        return device == other.device && inode == other.inode;
+    }
+
+    bool operator!= (const FileIdentity& other) const noexcept { return ! operator== (other); }
+    bool operator<(const FileIdentity& other) const noexcept
+    {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
+/** The identity of the file at `path`, after every link; false when it cannot be looked at. */
+bool identify (const juce::File& path, FileIdentity& identity);
+
+/** Deletes a preset from `folder` with every name it has there: `file` as deletePresetFile does,
+    and each of `otherNames` (links to it, hard links) that still leads to the same file, so that
+    no name is left that lists it again or leads nowhere. Files outside `folder` stay. Fails, with
+    `failedFile`, at the first name that could not be deleted; `file` is then kept when it was the
+    one. */
+juce::Result deletePresetWithItsNames (const juce::File& file, const std::vector<juce::File>& otherNames,
+                                       const juce::File& folder, juce::File& failedFile);
+
 /** How far the preset folder scan goes. The defaults are far beyond any real preset collection;
     they only keep a damaged or hostile folder from taking unbounded time or memory. */
 struct ScanLimits
@@ -99,6 +130,8 @@ struct ScannedPreset
     std::unique_ptr<juce::XmlElement> element;
     /** The file it was read from. */
     juce::File file;
+    /** Its other names in the folder: links that lead to the same file, hard links. */
+    std::vector<juce::File> otherNames;
 };
 
 /** Reads every "*.xml" file in `folder` and, recursively, in its subfolders, and returns those
@@ -109,12 +142,16 @@ struct ScannedPreset
     whole (also those cut short) and the temporary files of unfinished saves are skipped without
     a message. An absent folder (or a file in its place) gives nothing.
 
+    Each file is listed once, however many names it has in the folder (told by device and inode):
+    under its own entry when it lies in the folder, else under a link to it (the shallowest, then
+    the first by path); the other names go into otherNames.
+
     `whetherRead` fails when a folder, an entry or a file that may be a preset could not be read
     (too many open files, an I/O error, no permission ...): the list may then lack presets that
-    are there. Stopping at a limit is no failure. Folders and files are opened and read through
-    WholeFileWriter's system calls. */
+    are there; `unreadable`, when given, is set to the first of them. Stopping at a limit is no
+    failure. Folders and files are opened and read through WholeFileWriter's system calls. */
 std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits,
-                                             juce::Result& whetherRead);
+                                             juce::Result& whetherRead, juce::File* unreadable = nullptr);
 std::vector<ScannedPreset> scanPresetFolder (const juce::File& folder, const ScanLimits& limits = {});
 
 /** What a preset is, wherever the sorted lists place it: a user preset is its file (with its
@@ -142,18 +179,26 @@ struct PresetIdentity
     bool operator!= (const PresetIdentity& other) const { return ! operator== (other); }
 };
 
-/** Which file each user preset element was read from or saved to. Kept beside the elements (a
-    juce::XmlElement has nothing but attributes, and the path must never end up in a file). */
+/** Which file each user preset element was read from or saved to, and its other names in the
+    folder. Kept beside the elements (a juce::XmlElement has nothing but attributes, and the path
+    must never end up in a file). */
 class UserPresetFiles
 {
 public:
-    void remember (const juce::XmlElement* element, const juce::File& file);
+    void remember (const juce::XmlElement* element, const juce::File& file, std::vector<juce::File> otherNames = {});
     void forget (const juce::XmlElement* element);
     /** A null juce::File for an element that has no file. */
     juce::File fileOf (const juce::XmlElement* element) const;
+    std::vector<juce::File> otherNamesOf (const juce::XmlElement* element) const;
     void clear();
 
 private:
-    std::map<const juce::XmlElement*, juce::File> files;
+    struct Names
+    {
+        juce::File file;
+        std::vector<juce::File> otherNames;
+    };
+
+    std::map<const juce::XmlElement*, Names> files;
 };
 } // namespace PresetStore

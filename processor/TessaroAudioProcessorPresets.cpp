@@ -2,6 +2,8 @@
 
 #include "processor/FactoryPresets.h"
 
+#include <algorithm>
+
 // The preset store: user presets read from and written to the user preset folder, the factory
 // presets built in memory, and one index space over both (user presets first, each list sorted
 // by name). Everything here runs on the message thread.
@@ -237,11 +239,12 @@ void TessaroAudioProcessor::replaceUserPresetAt (int index)
     const auto name = old->getStringAttribute ("presetName");
     const auto fileName = old->getStringAttribute ("fileName");
     const auto file = userPresetFiles.fileOf (old);
+    auto otherNames = userPresetFiles.otherNamesOf (old);
 
     auto* element = new juce::XmlElement (createStateXml (name, false));
     userPresetFiles.forget (old);
     userPresets.set (index, element, true);
-    userPresetFiles.remember (element, file);
+    userPresetFiles.remember (element, file, std::move (otherNames));
 
     // The file the preset came from, wherever in the folder that is; never a file of the same
     // name elsewhere.
@@ -258,18 +261,28 @@ bool TessaroAudioProcessor::deleteUserPresetFile (int index)
 {
     const auto* preset = userPresets[index];
     const auto file = userPresetFiles.fileOf (preset);
+    juce::File failedFile;
 
-    // A link goes as a link; the file it leads to stays.
-    if (PresetStore::deletePresetFile (file, userPresetFolderFile()).failed())
+    // With its other names in the folder, or one of them would list it again. A link goes as a
+    // link; a file it leads to outside the folder stays.
+    const auto deleted = PresetStore::deletePresetWithItsNames (file, userPresetFiles.otherNamesOf (preset),
+                                                                userPresetFolderFile(), failedFile);
+
+    if (deleted.failed() && failedFile == file)
     {
+        // Its own file is still there: the preset stays as it was.
         reportPresetFileFailure (file, preset->getStringAttribute ("fileName"));
         return false;
     }
 
+    if (deleted.failed())
+        reportPresetFileFailure (failedFile, failedFile.getFileName());
+
+    // Once its own file is gone the element goes; a name left over lists it again at the reload.
     userPresetFiles.forget (preset);
     userPresets.remove (index, true);
     markPresetsChanged();
-    return true;
+    return deleted.wasOk();
 }
 
 void TessaroAudioProcessor::deleteCurrentPreset()
@@ -313,42 +326,70 @@ void TessaroAudioProcessor::saveAsStartupPreset()
     // saved, since a new file beside a startup preset not seen would make two.
     const auto folder = userPresetFolderFile();
     const auto ownFile = folder != juce::File() ? folder.getChildFile (startupPresetName + ".xml") : juce::File();
-    juce::Array<juce::File> oldFiles;
+    std::vector<PresetStore::ScannedPreset> oldPresets;
+    juce::File fileToReplace;
+    std::vector<juce::File> otherNamesOfReplaced;
 
     if (folder != juce::File())
     {
         auto whetherRead = juce::Result::ok();
+        juce::File unreadable;
 
-        for (const auto& scanned : PresetStore::scanPresetFolder (folder, {}, whetherRead))
-            if (scanned.element->getStringAttribute ("presetName") == startupPresetName)
-                oldFiles.add (scanned.file);
+        for (auto& scanned : PresetStore::scanPresetFolder (folder, {}, whetherRead, &unreadable))
+        {
+            if (scanned.element->getStringAttribute ("presetName") != startupPresetName)
+                continue;
+
+            // "startup.xml" may be a link to the startup preset kept elsewhere in the folder, or
+            // the file a link there leads to: the scan lists that file once, under one name.
+            const auto& names = scanned.otherNames;
+
+            if (scanned.file == ownFile || std::find (names.begin(), names.end(), ownFile) != names.end())
+            {
+                fileToReplace = scanned.file;
+                otherNamesOfReplaced = names;
+            }
+
+            oldPresets.push_back (std::move (scanned));
+        }
 
         if (whetherRead.failed())
         {
-            reportPresetFileFailure (ownFile, ownFile.getFileName());
+            reportPresetFileFailure (unreadable, unreadable.getFileName());
             return;
         }
     }
 
     // The new startup preset is in place before an old one goes: a save that fails, or a process
-    // killed meanwhile, still leaves a whole startup preset for the next start. Over
-    // "startup.xml" in one step when that is a startup preset; never over another preset.
-    if (! savePresetTo (startupPresetName, folder, oldFiles.contains (ownFile) ? ownFile : juce::File()))
+    // killed meanwhile, still leaves a whole startup preset for the next start. Over the file
+    // "startup.xml" is in one step when that is a startup preset; never over another preset.
+    if (! savePresetTo (startupPresetName, folder, fileToReplace))
         return;
 
     const auto* saved = userPresets[requestedPresetIndex];
     const auto savedFile = userPresetFiles.fileOf (saved);
+    userPresetFiles.remember (saved, savedFile, otherNamesOfReplaced);
+    PresetStore::FileIdentity savedIdentity;
+    const bool savedIdentified = PresetStore::identify (savedFile, savedIdentity);
     juce::Array<juce::File> stillThere;
 
-    for (const auto& old : oldFiles)
+    for (const auto& old : oldPresets)
     {
-        if (old == savedFile)
+        // Whatever leads to the file just written is no old startup preset.
+        PresetStore::FileIdentity identity;
+
+        if (old.file == savedFile
+            || (savedIdentified && PresetStore::identify (old.file, identity) && identity == savedIdentity))
             continue;
 
-        if (PresetStore::deletePresetFile (old, folder).failed())
+        juce::File failedFile;
+
+        if (PresetStore::deletePresetWithItsNames (old.file, old.otherNames, folder, failedFile).failed())
         {
-            reportPresetFileFailure (old, old.getFileName());
-            stillThere.add (old);
+            reportPresetFileFailure (failedFile, failedFile.getFileName());
+
+            if (failedFile == old.file)
+                stillThere.add (old.file);
         }
     }
 
@@ -384,7 +425,7 @@ void TessaroAudioProcessor::readUserPresets()
     for (auto& scanned : PresetStore::scanPresetFolder (userPresetFolderFile()))
     {
         scanned.element->setAttribute ("fileName", scanned.file.getFileName());
-        userPresetFiles.remember (scanned.element.get(), scanned.file);
+        userPresetFiles.remember (scanned.element.get(), scanned.file, std::move (scanned.otherNames));
         userPresets.add (scanned.element.release());
     }
 

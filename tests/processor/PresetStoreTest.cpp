@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
@@ -376,7 +377,6 @@ TEST_F (PresetStoreFiles, ANewPresetNeverTakesANameThatCouldNotBeChecked)
         // Not even tried: the save's own refusal to replace is no excuse for a check that failed.
         EXPECT_EQ (filesMade, 0);
     }
-
 }
 
 TEST_F (PresetStoreFiles, TwoSavesOfOneNewNameAtOnceKeepBothFiles)
@@ -661,7 +661,7 @@ TEST_F (PresetStoreFiles, UseAtStartupFindsTheStartupPresetOnDiskWhenTheListMiss
             if (failsDuringSave)
             {
                 EXPECT_TRUE (processor->cantSavePreset);
-                EXPECT_EQ (processor->cantSavePresetPath, folder.getChildFile ("startup.xml").getFullPathName());
+                EXPECT_EQ (processor->cantSavePresetPath, folder.getFullPathName());
                 EXPECT_TRUE (FolderContent::byName (folder) == before);
                 EXPECT_EQ (startupTargets, juce::Array<double> (-31.0));
                 EXPECT_DOUBLE_EQ (makeProcessor()->integratedTarget, -31.0);
@@ -680,8 +680,199 @@ TEST_F (PresetStoreFiles, UseAtStartupFindsTheStartupPresetOnDiskWhenTheListMiss
                 EXPECT_EQ (juce::parseXML (folder.getChildFile ("startup.xml"))->getStringAttribute ("presetName"),
                            "Other");
             }
-
         }
+    }
+}
+
+TEST_F (PresetStoreFiles, UseAtStartupThatCannotReadTheFolderNamesWhatItCouldNotRead)
+{
+    writePresetFile (folder.getChildFile ("startup.xml"), "startup", { { "integratedTarget", "-31.0" } });
+    writePresetFile (folder.getChildFile ("Live/Mix.xml"), "Mix");
+
+    const struct
+    {
+        const char* description;
+        juce::File unreadable;
+    } cases[] = {
+        { "a preset file", folder.getChildFile ("Live/Mix.xml") },
+        { "a subfolder", folder.getChildFile ("Live") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        auto processor = makeProcessor();
+        processor->integratedTarget = -18.0;
+        const auto before = FolderContent::byPath ({ folder, folder.getChildFile ("Live") });
+
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (
+                SystemCallFaults::openFails (c.unreadable.getFullPathName().toStdString(), EACCES));
+            processor->saveAsStartupPreset();
+        }
+
+        EXPECT_TRUE (processor->cantSavePreset);
+        EXPECT_EQ (processor->cantSavePresetPath, c.unreadable.getFullPathName());
+        EXPECT_TRUE (FolderContent::byPath ({ folder, folder.getChildFile ("Live") }) == before);
+    }
+}
+
+TEST_F (PresetStoreFiles, AStartupPresetWithALinkToItKeepsBothAndTakesTheNewState)
+{
+    const auto outside = home.getHome().getChildFile ("Dotfiles/startup.xml");
+
+    // The name "startup.xml" and the file it is, laid out as users keep presets under version
+    // control.
+    const struct
+    {
+        const char* description;
+        juce::File file;
+        juce::File link;
+        juce::String linkText;
+    } layouts[] = {
+        { "startup.xml is a relative link into a subfolder", folder.getChildFile ("versioned/startup.xml"),
+          folder.getChildFile ("startup.xml"), "versioned/startup.xml" },
+        { "a link in a subfolder leads to startup.xml", folder.getChildFile ("startup.xml"),
+          folder.getChildFile ("versioned/startup.xml"), "../startup.xml" },
+        { "startup.xml is a link to a file outside", outside, folder.getChildFile ("startup.xml"),
+          outside.getFullPathName() },
+    };
+
+    const auto saveAsStartupPreset = [] (TessaroAudioProcessor& processor) { processor.saveAsStartupPreset(); };
+    const auto migrateLegacySetting = [this] (TessaroAudioProcessor&)
+    {
+        // An older version's "startup setting", which the next instance turns into the preset.
+        juce::XmlElement document ("PROPERTIES");
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", "startup setting");
+        auto* state = entry->createNewChildElement ("OrvelonState");
+        state->setAttribute ("integratedTarget", "-18.0");
+        ASSERT_TRUE (document.writeTo (folder.getSiblingFile ("Orvelon settings.xml")));
+
+        const auto migrating = makeProcessor();
+        EXPECT_FALSE (migrating->cantSavePreset);
+        EXPECT_DOUBLE_EQ (migrating->integratedTarget, -18.0);
+    };
+
+    const struct
+    {
+        const char* description;
+        std::function<void (TessaroAudioProcessor&)> save;
+    } ways[] = {
+        { "Use at startup", saveAsStartupPreset },
+        { "the legacy startup setting", migrateLegacySetting },
+    };
+
+    for (const auto& layout : layouts)
+    {
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE (juce::String (layout.description) + ", " + way.description);
+            folder.getParentDirectory().deleteRecursively();
+            outside.getParentDirectory().deleteRecursively();
+            writePresetFile (layout.file, "startup", { { "integratedTarget", "-31.0" } });
+            ASSERT_TRUE (layout.link.getParentDirectory().createDirectory());
+            ASSERT_EQ (::symlink (layout.linkText.toRawUTF8(), layout.link.getFullPathName().toRawUTF8()), 0);
+            writePresetFile (folder.getChildFile ("Other.xml"), "Other");
+
+            {
+                auto processor = makeProcessor();
+                EXPECT_DOUBLE_EQ (processor->integratedTarget, -31.0);
+                processor->integratedTarget = -18.0;
+                way.save (*processor);
+                EXPECT_FALSE (processor->cantSavePreset) << processor->cantSavePresetPath;
+            }
+
+            // The link is still one, and still leads to the file, which holds the new state.
+            EXPECT_TRUE (layout.link.isSymbolicLink());
+            EXPECT_EQ (layout.link.getLinkedTarget(), layout.file);
+            ASSERT_TRUE (layout.file.existsAsFile());
+            EXPECT_DOUBLE_EQ (juce::parseXML (layout.file)->getDoubleAttribute ("integratedTarget"), -18.0);
+            EXPECT_EQ (filesBelow (folder), layout.file == outside ? "Other.xml | startup.xml"
+                                                                   : "Other.xml | startup.xml | versioned/startup.xml");
+
+            int startupPresets = 0;
+
+            for (const auto& scanned : PresetStore::scanPresetFolder (folder))
+                startupPresets += scanned.element->getStringAttribute ("presetName") == "startup" ? 1 : 0;
+
+            EXPECT_EQ (startupPresets, 1);
+            EXPECT_FALSE (juce::parseXML (folder.getSiblingFile ("Orvelon settings.xml"))
+                              ->getChildByAttribute ("name", "startup setting"));
+
+            auto next = makeProcessor();
+            EXPECT_DOUBLE_EQ (next->integratedTarget, -18.0);
+            EXPECT_EQ (next->getPresetName (next->getCurrentPresetIndex()), "startup");
+        }
+    }
+}
+
+TEST_F (PresetStoreFiles, APresetFileWithSeveralNamesInTheFolderIsListedOnceAndDeletedWithThem)
+{
+    const auto outside = home.getHome().getChildFile ("Elsewhere/Broadcast.xml");
+    const auto link = [] (const juce::File& to, const juce::File& name)
+    { return name.getParentDirectory().createDirectory().wasOk() && to.createSymbolicLink (name, false); };
+    const auto hardLink = [] (const juce::File& to, const juce::File& name)
+    {
+        return name.getParentDirectory().createDirectory().wasOk()
+               && ::link (to.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0;
+    };
+
+    const struct
+    {
+        const char* description;
+        juce::File file;
+        std::function<bool (const juce::File&, const juce::File&)> makeName;
+        juce::StringArray names;
+        juce::File listed;
+    } cases[] = {
+        { "a link in a subfolder to the file",
+          folder.getChildFile ("Broadcast.xml"),
+          link,
+          { "Favourites/Broadcast.xml" },
+          folder.getChildFile ("Broadcast.xml") },
+        { "the file in a subfolder, a link at the top",
+          folder.getChildFile ("Favourites/Broadcast.xml"),
+          link,
+          { "Broadcast.xml" },
+          folder.getChildFile ("Favourites/Broadcast.xml") },
+        { "two links to a file outside",
+          outside,
+          link,
+          { "Favourites/Broadcast.xml", "Broadcast.xml" },
+          folder.getChildFile ("Broadcast.xml") },
+        { "a hard link",
+          folder.getChildFile ("Broadcast.xml"),
+          hardLink,
+          { "Favourites/Broadcast.xml" },
+          folder.getChildFile ("Broadcast.xml") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        folder.deleteRecursively();
+        outside.getParentDirectory().deleteRecursively();
+        writePresetFile (c.file, "Broadcast");
+        writePresetFile (folder.getChildFile ("Other.xml"), "Other");
+
+        for (const auto& name : c.names)
+            ASSERT_TRUE (c.makeName (c.file, folder.getChildFile (name)));
+
+        auto processor = makeProcessor();
+        ASSERT_EQ (numberOfUserPresets (*processor), 2);
+        const int index = indexOf (*processor, "Broadcast");
+        ASSERT_GE (index, 0);
+        EXPECT_EQ (processor->getUserPresetFile (index), c.listed);
+
+        processor->setCurrentPresetIndex (index);
+        processor->deleteCurrentPreset();
+        EXPECT_FALSE (processor->cantSavePreset) << processor->cantSavePresetPath;
+
+        // Gone with every name it had in the folder; a file outside stays.
+        EXPECT_EQ (indexOf (*makeProcessor(), "Broadcast"), -1);
+        EXPECT_EQ (filesBelow (folder), "Other.xml");
+        EXPECT_EQ (outside.existsAsFile(), c.file == outside);
     }
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Every save of the program against every way a save fails, with a file already in its place:
@@ -35,13 +37,22 @@ struct Fault
     std::function<WholeFileWriter::SystemCalls()> calls;
 };
 
+/** A read-only file system: every open that would write or create a file fails; reads (the
+    preset scan, the settings file's read) still work, as they do there. */
 WholeFileWriter::SystemCalls failingOpen (int error)
 {
     WholeFileWriter::SystemCalls calls;
-    calls.open = [error] (const char*, int, mode_t)
+    calls.open = [error] (const char* path, int flags, mode_t mode)
     {
-        errno = error;
-        return -1;
+        struct stat info;
+
+        if ((flags & O_ACCMODE) != O_RDONLY || ((flags & O_CREAT) != 0 && ::stat (path, &info) != 0))
+        {
+            errno = error;
+            return -1;
+        }
+
+        return ::open (path, flags, mode);
     };
     return calls;
 }
