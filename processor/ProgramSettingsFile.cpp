@@ -35,11 +35,12 @@ public:
         const auto path = ProgramSettingsFile::lockFileFor (settingsFile).getFullPathName();
         // For writing: on NFS, flock is carried out as a whole-file POSIX lock, and an exclusive
         // one needs a descriptor open for writing (EBADF otherwise). A lock file that may only be
-        // read still gives a lock on a local disk.
-        fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // read still gives a lock on a local disk. Without blocking: a pipe put in its place would
+        // hold an open for reading until something writes to it.
+        fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
 
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
 
         if (fd < 0)
             return;
@@ -327,7 +328,8 @@ ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& se
                                                             juce::StringPairArray& result)
 {
     const auto path = settingsFile.getFullPathName();
-    const int fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CLOEXEC, 0);
+    // Without blocking: the open of a pipe in its place would wait for a writer.
+    const int fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
 
     if (fd < 0)
     {
@@ -339,6 +341,16 @@ ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& se
         if (error == ENOENT && WholeFileWriter::lstatFile (path.toRawUTF8(), &info) != 0 && errno == ENOENT)
             return Content::absent;
 
+        return Content::readFailed;
+    }
+
+    // Only a file can be read whole and replaced; a pipe, device, socket or folder in its place
+    // is nothing to read or write over.
+    struct stat opened;
+
+    if (::fstat (fd, &opened) != 0 || ! S_ISREG (opened.st_mode))
+    {
+        ::close (fd);
         return Content::readFailed;
     }
 

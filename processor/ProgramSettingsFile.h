@@ -23,9 +23,10 @@
     name of its own beside it (name + unreadableSuffix, then "-2", "-3", ...: no copy is ever
     replaced), so the user can recover every damaged version; the values are then the defaults.
     An open or read that fails (too many open files, an I/O or permission error) says nothing
-    about the file: it is left exactly as it is. At construction the instance then has the
-    defaults and hasRead() is false until a later read (readAgain, or a save) gets through; a save
-    keeps its change pending and fails, and a later save tries again.
+    about the file: it is left exactly as it is, and so is anything but a file in its place (a
+    pipe, a device, a folder), which is opened without blocking and not read. At construction
+    the instance then has the defaults and hasRead() is false until a later read (readAgain, or a
+    save) gets through; a save keeps its change pending and fails, and a later save tries again.
 
     Each instance holds its own copy of the file's values, read at construction. A change is saved
     at once, and only the change: the file is read again just before the save and the keys this
@@ -135,8 +136,8 @@ public:
     /** Reads the file into `values` (JUCE's PropertiesFile XML layout: <PROPERTIES> with one
         <VALUE name="..."> per key, the value in "val" or as the one element inside). Unreadable:
         the file was read whole but exceeds a bound, holds a DOCTYPE, is cut short or is no such
-        document. Opens and reads through WholeFileWriter::openFile and readFile. `values` is
-        untouched unless the result is read. */
+        document. Read failed: also for anything but a regular file. Opens and reads through
+        WholeFileWriter::openFile and readFile. `values` is untouched unless the result is read. */
     static Content readFile (const juce::File& file, juce::StringPairArray& values);
 
     /** Writes the values in that layout (a value that is an XML element as the element), whole

@@ -11,14 +11,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -898,6 +906,138 @@ TEST (SettingsFile, WithoutItsLockASaveWritesAndMovesNothing)
         EXPECT_EQ (readSettingsFile (file), expected);
         EXPECT_EQ (file.getSiblingFile ("Orvelon settings.xml.unreadable").exists(), c.unreadable);
     }
+}
+
+namespace
+{
+/** Runs `body`. Should it still run after a generous while, something in it waits in an open of
+    the pipe `fifo`: it is then opened for writing and closed again until `body` returns (so an
+    open for reading returns, and its read ends), and the result is false. */
+bool returnsWithoutAWriter (const juce::File& fifo, const std::function<void()>& body)
+{
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false;
+    bool blocked = false;
+
+    std::thread watchdog (
+        [&]
+        {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        if (returned.wait_for (lock, std::chrono::seconds (10), [&] { return done; }))
+            return;
+
+        blocked = true;
+
+        while (! done)
+        {
+            lock.unlock();
+            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+            if (fd >= 0)
+                ::close (fd);
+
+            lock.lock();
+            returned.wait_for (lock, std::chrono::milliseconds (10), [&] { return done; });
+        }
+    });
+
+    body();
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
+    }
+
+    returned.notify_all();
+    watchdog.join();
+    return ! blocked;
+}
+
+bool isPipe (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+}
+} // namespace
+
+// A pipe in the settings file's place (made by mistake, or by a tool that streams its files) is
+// opened without waiting for a writer, and is no file to read or replace: left as it is, it
+// holds no instance in its construction and takes no defaults.
+TEST (SettingsFile, APipeInTheSettingsFilesPlaceIsNeitherWaitedForNorReplaced)
+{
+    for (const bool linked : { false, true })
+    {
+        SCOPED_TRACE (linked ? "a link to a pipe" : "a pipe");
+        ScopedTemporaryHome home;
+        const auto file = settingsFileIn (home);
+        const auto pipe = linked ? home.getHome().getChildFile ("pipe") : file;
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0666), 0);
+
+        if (linked)
+        {
+            ASSERT_TRUE (pipe.createSymbolicLink (file, false));
+        }
+
+        const auto useTheFile = [&]
+        {
+            ProgramSettingsFile settings (file);
+            EXPECT_FALSE (settings.hasRead());
+            EXPECT_FALSE (settings.readAgain());
+            EXPECT_FALSE (settings.setValue ("showTooltip", false));
+            EXPECT_FALSE (settings.getBoolValue ("showTooltip", true));
+        };
+
+        EXPECT_TRUE (returnsWithoutAWriter (pipe, useTheFile)) << "waited for a writer";
+
+        std::unique_ptr<TessaroAudioProcessor> processor;
+        const auto makeProcessor = [&] { processor = makeStereo(); };
+        EXPECT_TRUE (returnsWithoutAWriter (pipe, makeProcessor)) << "waited for a writer";
+        ASSERT_NE (processor, nullptr);
+        EXPECT_FALSE (processor->settingsFile.hasRead());
+        const auto endProcessor = [&] { processor.reset(); };
+        EXPECT_TRUE (returnsWithoutAWriter (pipe, endProcessor)) << "waited for a writer";
+
+        EXPECT_TRUE (isPipe (pipe));
+        EXPECT_EQ (file.isSymbolicLink(), linked);
+        EXPECT_FALSE (file.getSiblingFile ("Orvelon settings.xml.unreadable").existsAsFile());
+    }
+}
+
+// A lock file that may only be read is opened for reading: were a pipe in its place, that open
+// would wait for a writer.
+TEST (SettingsFile, APipeAsTheLockFileIsNotWaitedFor)
+{
+    const UserSettingsFile user;
+    const auto lockFile = ProgramSettingsFile::lockFileFor (user.file);
+    const auto lockPath = lockFile.getFullPathName().toStdString();
+    ASSERT_EQ (::mkfifo (lockPath.c_str(), 0444), 0);
+
+    WholeFileWriter::SystemCalls calls;
+    calls.open = [lockPath] (const char* name, int flags, mode_t mode)
+    {
+        if (lockPath == name && (flags & O_ACCMODE) != O_RDONLY)
+        {
+            errno = EACCES;
+            return -1;
+        }
+
+        return ::open (name, flags, mode);
+    };
+
+    const WholeFileWriter::ScopedSystemCalls readOnlyLockFile (calls);
+    const auto save = [&]
+    {
+        ProgramSettingsFile settings (user.file);
+        EXPECT_TRUE (settings.setValue ("showTooltip", false));
+    };
+
+    EXPECT_TRUE (returnsWithoutAWriter (lockFile, save)) << "waited for a writer";
+
+    EXPECT_TRUE (isPipe (lockFile));
+    EXPECT_EQ (readSettingsFile (user.file).at ("showTooltip"), "0");
 }
 
 TEST (SettingsFile, ASettingsFileThatCannotBeSavedKeepsTheChangeForTheNextSave)
