@@ -19,8 +19,8 @@ ProgramSettingsFile::ProgramSettingsFile() : ProgramSettingsFile (defaultFile())
 
 namespace
 {
-// How long a save waits for another one (of this or another process) to finish; one that holds
-// the lock longer has hung, and the change stays pending for the next save.
+// How long a save of a change waits for another one (of this or another process) to finish; one
+// that holds the lock longer has hung, and the change stays pending for the next save.
 constexpr int lockTimeoutMs = 2000;
 
 /** An exclusive flock on the settings file's lock file, held while it lives. Held only when the
@@ -30,7 +30,8 @@ constexpr int lockTimeoutMs = 2000;
 class SettingsFileLock
 {
 public:
-    explicit SettingsFileLock (const juce::File& settingsFile)
+    /** Waits up to waitMs for another holder to let go; 0 tries once. */
+    SettingsFileLock (const juce::File& settingsFile, int waitMs)
     {
         const auto path = ProgramSettingsFile::lockFileFor (settingsFile).getFullPathName();
         // For writing: on NFS, flock is carried out as a whole-file POSIX lock, and an exclusive
@@ -45,7 +46,7 @@ public:
         if (fd < 0)
             return;
 
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (lockTimeoutMs);
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (waitMs);
 
         for (;;)
         {
@@ -119,8 +120,9 @@ void ProgramSettingsFile::readFromDisk()
         return;
 
     // Another process may have moved it aside and written a new one since: read again under the
-    // lock, and move only what is still unreadable then. Without the lock the next save moves it.
-    const SettingsFileLock lock (file);
+    // lock, and move only what is still unreadable then. The lock is not waited for (this runs in
+    // the host's calls and the timer): without it the next save moves the file.
+    const SettingsFileLock lock (file, 0);
 
     if (! lock.isHeld())
         return;
@@ -140,9 +142,10 @@ bool ProgramSettingsFile::readAgain()
         return true;
 
     // A change made meanwhile goes with the read: the save reads the file under the lock and
-    // writes the change onto it.
+    // writes the change onto it. Tried again about once a second from the timer, it never waits
+    // for the lock; a later try gets it once the other save is done.
     if (! pendingChanges.empty())
-        savePendingChanges();
+        savePendingChanges (LockWait::never);
     else
         readFromDisk();
 
@@ -152,7 +155,7 @@ bool ProgramSettingsFile::readAgain()
 ProgramSettingsFile::~ProgramSettingsFile()
 {
     if (isAvailable() && ! pendingChanges.empty())
-        savePendingChanges();
+        savePendingChanges (LockWait::bounded);
 }
 
 juce::File ProgramSettingsFile::lockFileFor (const juce::File& settingsFile)
@@ -250,10 +253,10 @@ bool ProgramSettingsFile::applyAndSave (const juce::String& key, std::optional<j
     // In force at once, whether or not the save below gets through.
     pendingChanges[key] = std::move (value);
     applyChanges (values.getAllProperties(), pendingChanges);
-    return savePendingChanges();
+    return savePendingChanges (LockWait::bounded);
 }
 
-bool ProgramSettingsFile::savePendingChanges()
+bool ProgramSettingsFile::savePendingChanges (LockWait lockWait)
 {
     // The lock file lies in the folder, which a first save makes.
     if (file.getParentDirectory().createDirectory().failed())
@@ -261,7 +264,7 @@ bool ProgramSettingsFile::savePendingChanges()
 
     // Another save (another instance, a second host, the standalone program) may be between its
     // own read and write: the lock keeps the two read-merge-writes apart, so neither loses a key.
-    const SettingsFileLock lock (file);
+    const SettingsFileLock lock (file, lockWait == LockWait::bounded ? lockTimeoutMs : 0);
 
     if (! lock.isHeld())
         return false;

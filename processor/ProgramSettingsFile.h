@@ -35,7 +35,8 @@
     read, merge and write of a save, and the move of an unreadable file, hold a lock on the hidden
     file lockFileName beside the settings file (flock on a descriptor opened for that save). A
     lock that cannot be had (its file cannot be opened, another save holds it for more than 2 s)
-    means no save and no move. The lock file is opened for writing where it may be, since NFS
+    means no save and no move; only a save of a change waits for it, readAgain and the read at
+    construction try it once. The lock file is opened for writing where it may be, since NFS
     grants an exclusive flock only on such a descriptor. The copy is refreshed with the file's
     content at each save.
 
@@ -87,8 +88,9 @@ public:
     bool hasRead() const noexcept { return fileRead || ! isAvailable(); }
 
     /** While the file has not been read: reads it now (with a change pending, through a save,
-        which reads it under the lock and writes the change onto it). Returns hasRead(). Values
-        read replace this copy's, except the changes made in this instance. */
+        which reads it under the lock and writes the change onto it; a lock held elsewhere is not
+        waited for, and the file counts as not read until a later try gets it). Returns hasRead().
+        Values read replace this copy's, except the changes made in this instance. */
     bool readAgain();
 
     /** The settings file; an empty File when unavailable. */
@@ -145,10 +147,19 @@ public:
     static juce::Result writeFile (const juce::File& file, const juce::StringPairArray& values);
 
 private:
-    /** Reads the file into the values; sets fileRead unless the read failed. */
+    /** A save of a change waits a while for another save to let go of the lock; a retry of the
+        read never waits. */
+    enum class LockWait
+    {
+        bounded,
+        never
+    };
+
+    /** Reads the file into the values; sets fileRead unless the read failed. Never waits for the
+        lock. */
     void readFromDisk();
     bool applyAndSave (const juce::String& key, std::optional<juce::String> value);
-    bool savePendingChanges();
+    bool savePendingChanges (LockWait lockWait);
     /** Moves the file to the first copy name that is free; only with the lock held. */
     bool moveAside() const;
 

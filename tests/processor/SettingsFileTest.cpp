@@ -5,6 +5,7 @@
 #include "processor/SyncGroupTable.h"
 #include "processor/WholeFileWriter.h"
 #include "support/FolderContent.h"
+#include "support/SystemCallFaults.h"
 #include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
@@ -597,6 +598,13 @@ std::vector<ReadFault> readFaults()
     return faults;
 }
 
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
+
 const std::map<juce::String, juce::String> userSettings { { "interfaceSizeInPercent", "150" }, { "lockViewTab", "1" } };
 
 /** A settings file holding userSettings, in a home folder of its own, and its bytes. */
@@ -747,6 +755,95 @@ TEST (SettingsFile, AnInstanceThatCouldNotReadTheFilePassesNothingOnAndTakesTheF
         EXPECT_EQ (user.file.loadFileAsString(), after);
         SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
     }
+}
+
+// Another process that holds the lock (a save that hangs on a network disk) must not freeze the
+// host: an instance that could not read the file tries again about once a second from its timer,
+// on the host's message thread, and must not wait there for the lock.
+TEST (SettingsFile, AnInstanceTryingToReadTheFileNeverWaitsForTheLockInItsTimer)
+{
+    const UserSettingsFile user;
+    const auto lockFile = ProgramSettingsFile::lockFileFor (user.file);
+    const int held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX), 0);
+    std::unique_ptr<TessaroAudioProcessor> processor;
+
+    {
+        const WholeFileWriter::ScopedSystemCalls faulty (
+            SystemCallFaults::openFails (user.file.getFullPathName().toStdString(), EMFILE));
+        processor = makeStereo();
+        ASSERT_FALSE (processor->settingsFile.hasRead());
+        processor->showTooltip = false;
+
+        // Ten seconds of ticks. Only the save of the change itself may wait its bounded while.
+        int slowTicks = 0;
+
+        for (int tick = 0; tick < 200; ++tick)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            processor->timerCallback();
+
+            if (juce::Time::getMillisecondCounterHiRes() - start > 100.0)
+                ++slowTicks;
+        }
+
+        EXPECT_LE (slowTicks, 1);
+        EXPECT_EQ (user.file.loadFileAsString().toStdString(), user.before);
+        EXPECT_FALSE (processor->settingsFile.hasRead());
+    }
+
+    // Let go, and the file readable again: within about a second of ticks the change is saved
+    // onto the file and the instance takes the file's settings.
+    ::close (held);
+
+    for (int tick = 0; tick < 40 && ! processor->lockViewTab; ++tick)
+        processor->timerCallback();
+
+    EXPECT_TRUE (processor->settingsFile.hasRead());
+    EXPECT_TRUE (processor->lockViewTab);
+    EXPECT_FALSE (processor->showTooltip);
+    EXPECT_EQ (processor->interfaceSizeInPercent, 150.0f);
+    const auto values = readSettingsFile (user.file);
+    EXPECT_EQ (values.at ("interfaceSizeInPercent"), "150");
+    EXPECT_EQ (values.at ("lockViewTab"), "1");
+    EXPECT_EQ (values.at ("showTooltip"), "0");
+
+    processor.reset();
+    SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
+}
+
+// The same try, with no change waiting, may find the file damaged: it then moves it aside only
+// when the lock is free at once, and leaves that to the next save otherwise.
+TEST (SettingsFile, ATryAtReadingThatFindsADamagedFileNeverWaitsForTheLock)
+{
+    const UserSettingsFile user;
+    std::unique_ptr<ProgramSettingsFile> settings;
+
+    {
+        const WholeFileWriter::ScopedSystemCalls faulty (
+            SystemCallFaults::openFails (user.file.getFullPathName().toStdString(), EMFILE));
+        settings = std::make_unique<ProgramSettingsFile> (user.file);
+        ASSERT_FALSE (settings->hasRead());
+    }
+
+    const auto damaged = user.before.substr (0, user.before.size() / 2);
+    ASSERT_TRUE (user.file.replaceWithData (damaged.data(), damaged.size()));
+    const auto lockFile = ProgramSettingsFile::lockFileFor (user.file);
+    const int held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX), 0);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (settings->readAgain());
+    EXPECT_LE (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
+    EXPECT_EQ (settings->getValue ("interfaceSizeInPercent", "default"), "default");
+    EXPECT_EQ (bytesOf (user.file), damaged);
+
+    ::close (held);
+    EXPECT_TRUE (settings->setValue ("showTooltip", false));
+    EXPECT_EQ (bytesOf (user.file.getSiblingFile ("Orvelon settings.xml.unreadable")), damaged);
+    EXPECT_EQ (readSettingsFile (user.file), (std::map<juce::String, juce::String> { { "showTooltip", "0" } }));
 }
 
 TEST (SettingsFile, ALinkWhoseFileIsGoneIsNeitherMovedNorWrittenOver)
