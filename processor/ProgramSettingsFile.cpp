@@ -82,6 +82,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };
 
+/** The same file (device and inode), not changed since (size and modification time). */
+bool isSameVersion (const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 void applyChanges (juce::StringPairArray& values, const std::map<juce::String, std::optional<juce::String>>& changes)
 {
     for (const auto& [key, value] : changes)
@@ -130,9 +137,15 @@ void ProgramSettingsFile::readFromDisk()
     juce::StringPairArray now (false);
     const auto contentNow = readFile (file, now);
 
+    // A link stays where it is: the save that writes over its file keeps a copy first (a copy
+    // made now would be made again by that save, which cannot tell it was).
+    struct stat entry;
+
     if (contentNow == Content::read)
         values.getAllProperties() = now;
-    else if (contentNow == Content::unreadable)
+    else if (contentNow == Content::unreadable
+             && WholeFileWriter::lstatFile (file.getFullPathName().toRawUTF8(), &entry) == 0
+             && ! S_ISLNK (entry.st_mode))
         moveAside();
 }
 
@@ -274,8 +287,9 @@ bool ProgramSettingsFile::savePendingChanges (LockWait lockWait)
     // copy as the base, and is kept itself beside the new one. One that could not be read now is
     // not written over: its content is not known.
     juce::StringPairArray base (false);
+    struct stat readVersion = {};
 
-    switch (readFile (file, base))
+    switch (readFile (file, base, readVersion))
     {
         case Content::read:
         case Content::absent:
@@ -283,7 +297,7 @@ bool ProgramSettingsFile::savePendingChanges (LockWait lockWait)
         case Content::readFailed:
             return false;
         case Content::unreadable:
-            if (! moveAside())
+            if (! keepAside (readVersion))
                 return false;
 
             // What this copy holds stands: read from the file before it was damaged, or the
@@ -304,20 +318,35 @@ bool ProgramSettingsFile::savePendingChanges (LockWait lockWait)
     return true;
 }
 
+juce::File ProgramSettingsFile::copyName (int number) const
+{
+    const auto firstCopy = file.getFileName() + unreadableSuffix;
+    return file.getSiblingFile (number == 1 ? firstCopy : firstCopy + "-" + juce::String (number));
+}
+
+bool ProgramSettingsFile::keepAside (const struct stat& damaged) const
+{
+    struct stat info;
+
+    // What is there must be known: a link is kept, and its file is copied.
+    if (WholeFileWriter::lstatFile (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    return S_ISLNK (info.st_mode) ? copyAside (damaged) : moveAside();
+}
+
 bool ProgramSettingsFile::moveAside() const
 {
     // A name of its own for every copy: an older one may hold the settings the user wants back.
     // The unreadable file is never deleted.
     const auto from = file.getFullPathName();
-    const auto firstCopy = file.getFileName() + unreadableSuffix;
 
     for (int number = 1; number <= maximumUnreadableCopies; ++number)
     {
-        const auto copy = file.getSiblingFile (number == 1 ? firstCopy : firstCopy + "-" + juce::String (number));
-
         // Without RENAME_NOREPLACE it looks first, which is enough here: only our saves, which
         // hold the lock as we do, make these names.
-        if (WholeFileWriter::renameWithoutReplacing (from.toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0)
+        if (WholeFileWriter::renameWithoutReplacing (from.toRawUTF8(), copyName (number).getFullPathName().toRawUTF8())
+            == 0)
             return true;
 
         if (errno != EEXIST)
@@ -327,8 +356,66 @@ bool ProgramSettingsFile::moveAside() const
     return false;
 }
 
+bool ProgramSettingsFile::copyAside (const struct stat& damaged) const
+{
+    // The file the link leads to, and only the version found unreadable: one changed since was
+    // not looked at, and the save that follows would write over it.
+    const int fd = WholeFileWriter::openFile (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info;
+    bool copied = false;
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && isSameVersion (info, damaged))
+    {
+        for (int number = 1; number <= maximumUnreadableCopies; ++number)
+        {
+            const auto copy = copyName (number);
+            struct stat existing;
+
+            // A name is looked at before its copy is written, which is enough here as for the move.
+            if (WholeFileWriter::lstatFile (copy.getFullPathName().toRawUTF8(), &existing) == 0)
+                continue;
+
+            if (errno != ENOENT || ::lseek (fd, 0, SEEK_SET) != 0)
+                break;
+
+            // Every byte, also beyond the bound of a read: the damaged file may be larger.
+            WholeFileWriter writer (copy, WholeFileWriter::Mode::createNew);
+            std::string chunk;
+            constexpr size_t chunkBytes = 1 << 20;
+            bool copiedWhole = false;
+
+            while (! copiedWhole && writer.openedOk() && WholeFileWriter::readAtMost (fd, chunkBytes, chunk)
+                   && writer.getStream().write (chunk.data(), chunk.size()))
+                copiedWhole = chunk.size() < chunkBytes;
+
+            // A failed read or write leaves no copy (the writer discards its file).
+            if (! copiedWhole)
+                break;
+
+            copied = writer.commit().wasOk();
+
+            if (copied || ! writer.isTargetTaken())
+                break;
+        }
+    }
+
+    ::close (fd);
+    return copied;
+}
+
 ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& settingsFile,
                                                             juce::StringPairArray& result)
+{
+    struct stat opened;
+    return readFile (settingsFile, result, opened);
+}
+
+ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& settingsFile,
+                                                            juce::StringPairArray& result, struct stat& opened)
 {
     const auto path = settingsFile.getFullPathName();
     // Without blocking: the open of a pipe in its place would wait for a writer.
@@ -349,8 +436,6 @@ ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& se
 
     // Only a file can be read whole and replaced; a pipe, device, socket or folder in its place
     // is nothing to read or write over.
-    struct stat opened;
-
     if (::fstat (fd, &opened) != 0 || ! S_ISREG (opened.st_mode))
     {
         ::close (fd);

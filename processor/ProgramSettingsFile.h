@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 /** The program-wide settings file that every instance, every plug-in build and the standalone
     program share: "Orvelon settings.xml" in "~/.config/Brevanto/Orvelon", in JUCE's
     PropertiesFile XML format. The user preset folder "User Presets" lies beside it.
@@ -22,6 +24,8 @@
     parse or the root check. Such a file is moved aside, before anything writes a new one, to a
     name of its own beside it (name + unreadableSuffix, then "-2", "-3", ...: no copy is ever
     replaced), so the user can recover every damaged version; the values are then the defaults.
+    A settings file that is a symbolic link stays one: the save that writes over its file first
+    copies all of that file's bytes to such a name (no copy, no save).
     An open or read that fails (too many open files, an I/O or permission error) says nothing
     about the file: it is left exactly as it is, and so is anything but a file in its place (a
     pipe, a device, a folder), which is opened without blocking and not read. At construction
@@ -160,8 +164,16 @@ private:
     void readFromDisk();
     bool applyAndSave (const juce::String& key, std::optional<juce::String> value);
     bool savePendingChanges (LockWait lockWait);
-    /** Moves the file to the first copy name that is free; only with the lock held. */
+    /** The name of the given copy of an unreadable file: name + unreadableSuffix, then "-2", ... */
+    juce::File copyName (int number) const;
+    /** Keeps the unreadable file, the version `damaged` (as readFile saw it), under the first copy
+        name that is free: moves the file there, or, when the settings file is a link, copies the
+        file it leads to there and leaves the link. Only with the lock held. */
+    bool keepAside (const struct stat& damaged) const;
     bool moveAside() const;
+    bool copyAside (const struct stat& damaged) const;
+    /** readFile, also telling what was opened (fstat) when it got that far. */
+    static Content readFile (const juce::File& file, juce::StringPairArray& values, struct stat& opened);
 
     juce::File file;
     juce::PropertySet values { false };

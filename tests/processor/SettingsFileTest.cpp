@@ -900,6 +900,198 @@ TEST (SettingsFile, ASettingsFileThatIsALinkStaysOneAndItsFileGetsTheChange)
     EXPECT_EQ (FolderContent::byName (file.getParentDirectory()).size(), 2u);
 }
 
+namespace
+{
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator== (const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+/** The device and inode of what `file` leads to; nothing when it cannot be looked at. */
+std::optional<FileIdentity> identityOf (const juce::File& file)
+{
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return FileIdentity { info.st_dev, info.st_ino };
+}
+
+/** A settings file linked from the user's dotfiles folder ("dotfiles/Orvelon settings.xml"),
+    holding userSettings. */
+struct LinkedSettingsFile
+{
+    enum class Link
+    {
+        absolute,
+        relative,
+        toALink
+    };
+
+    explicit LinkedSettingsFile (Link link)
+    {
+        writeSettingsFile (kept, userSettings);
+        file.getParentDirectory().createDirectory();
+        const auto middle = kept.getSiblingFile ("current settings.xml");
+
+        switch (link)
+        {
+            case Link::absolute:
+                linkText = kept.getFullPathName().toStdString();
+                break;
+            case Link::relative:
+                linkText = "../../../dotfiles/Orvelon settings.xml";
+                break;
+            case Link::toALink:
+                EXPECT_EQ (::symlink ("Orvelon settings.xml", middle.getFullPathName().toRawUTF8()), 0);
+                linkText = middle.getFullPathName().toStdString();
+                break;
+        }
+
+        EXPECT_EQ (::symlink (linkText.c_str(), file.getFullPathName().toRawUTF8()), 0);
+        EXPECT_EQ (identityOf (file), identityOf (kept));
+    }
+
+    /** The link is the one made above, and still leads to the dotfiles' file. */
+    void expectTheLinkAsItWas() const
+    {
+        EXPECT_TRUE (file.isSymbolicLink());
+        char text[4096] = {};
+        const auto length = ::readlink (file.getFullPathName().toRawUTF8(), text, sizeof (text) - 1);
+        EXPECT_EQ (std::string (text, static_cast<size_t> (std::max<ssize_t> (length, 0))), linkText);
+        EXPECT_TRUE (identityOf (file).has_value());
+        EXPECT_EQ (identityOf (file), identityOf (kept));
+    }
+
+    ScopedTemporaryHome home;
+    const juce::File file = settingsFileIn (home);
+    const juce::File kept = home.getHome().getChildFile ("dotfiles/Orvelon settings.xml");
+    std::string linkText;
+};
+
+const std::pair<const char*, LinkedSettingsFile::Link> linkKinds[] = {
+    { "absolute link", LinkedSettingsFile::Link::absolute },
+    { "relative link", LinkedSettingsFile::Link::relative },
+    { "link to a link", LinkedSettingsFile::Link::toALink },
+};
+} // namespace
+
+// A damaged file in the dotfiles folder is kept as a copy beside the link; the link, which the
+// user made, stays, and its file gets the settings.
+TEST (SettingsFile, ADamagedFileBehindALinkIsCopiedAsideAndTheLinkStays)
+{
+    for (const auto& [linkName, link] : linkKinds)
+    {
+        for (const bool tooLarge : { false, true })
+        {
+            for (const bool readBefore : { true, false })
+            {
+                SCOPED_TRACE (juce::String (linkName) + (tooLarge ? ", too large" : ", cut short")
+                              + (readBefore ? ", damaged after the start" : ", damaged at the start"));
+                const LinkedSettingsFile linked (link);
+                const auto whole = bytesOf (linked.kept);
+                // Larger than a read takes: the copy must hold every byte all the same.
+                const auto damaged = tooLarge ? whole + "<!--" + std::string (3 << 20, 'x') + "-->"
+                                              : whole.substr (0, whole.size() * 55 / 100);
+                const auto olderCopy = linked.file.getSiblingFile ("Orvelon settings.xml.unreadable");
+                ASSERT_TRUE (olderCopy.replaceWithText ("an older unreadable copy"));
+
+                std::unique_ptr<ProgramSettingsFile> settings;
+
+                if (readBefore)
+                {
+                    settings = std::make_unique<ProgramSettingsFile> (linked.file);
+                    ASSERT_EQ (settings->getValue ("interfaceSizeInPercent"), "150");
+                }
+
+                ASSERT_TRUE (linked.kept.replaceWithData (damaged.data(), damaged.size()));
+
+                if (! readBefore)
+                {
+                    settings = std::make_unique<ProgramSettingsFile> (linked.file);
+                    EXPECT_FALSE (settings->containsKey ("interfaceSizeInPercent"));
+                }
+
+                EXPECT_TRUE (settings->setValue ("showTooltip", false));
+                EXPECT_TRUE (settings->setValue ("lockColoursTab", true));
+                settings.reset();
+
+                linked.expectTheLinkAsItWas();
+                // The keys read before the damage stand.
+                auto expected = readBefore ? userSettings : std::map<juce::String, juce::String>();
+                expected["showTooltip"] = "0";
+                expected["lockColoursTab"] = "1";
+                EXPECT_EQ (readSettingsFile (linked.kept), expected);
+
+                // One copy, byte for byte, under the next free name; the older one stays as it was.
+                const auto copy = linked.file.getSiblingFile ("Orvelon settings.xml.unreadable-2");
+                EXPECT_FALSE (copy.isSymbolicLink());
+                EXPECT_TRUE (bytesOf (copy) == damaged) << bytesOf (copy).size() << " bytes";
+                EXPECT_EQ (bytesOf (olderCopy), "an older unreadable copy");
+                EXPECT_EQ (FolderContent::byName (linked.file.getParentDirectory()).size(), 4u);
+                EXPECT_EQ (FolderContent::byName (linked.kept.getParentDirectory()).size(),
+                           link == LinkedSettingsFile::Link::toALink ? 2u : 1u);
+            }
+        }
+    }
+}
+
+// Without its copy, the damaged file is all the user has of those settings.
+TEST (SettingsFile, ADamagedFileBehindALinkIsNotWrittenOverWhenItsCopyCannotBeMade)
+{
+    const struct
+    {
+        const char* name;
+        std::function<WholeFileWriter::SystemCalls (const juce::File& copy)> fault;
+    } faults[] = {
+        { "a full disk",
+          [] (const juce::File&)
+          {
+              WholeFileWriter::SystemCalls calls;
+              calls.write = [] (int, const void*, size_t) -> ssize_t
+              {
+                  errno = ENOSPC;
+                  return -1;
+              };
+              return calls;
+          } },
+        { "a copy name that cannot be looked at",
+          [] (const juce::File& copy) { return SystemCallFaults::lstatFails (copy.getFullPathName().toStdString(), EIO); } },
+    };
+
+    for (const auto& fault : faults)
+    {
+        SCOPED_TRACE (fault.name);
+        const LinkedSettingsFile linked (LinkedSettingsFile::Link::absolute);
+        const auto whole = bytesOf (linked.kept);
+        const auto damaged = whole.substr (0, whole.size() / 2);
+        ASSERT_TRUE (linked.kept.replaceWithData (damaged.data(), damaged.size()));
+        const auto copy = linked.file.getSiblingFile ("Orvelon settings.xml.unreadable");
+        ProgramSettingsFile settings (linked.file);
+
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (fault.fault (copy));
+            EXPECT_FALSE (settings.setValue ("showTooltip", false));
+            EXPECT_FALSE (settings.getBoolValue ("showTooltip", true));
+        }
+
+        linked.expectTheLinkAsItWas();
+        EXPECT_TRUE (bytesOf (linked.kept) == damaged);
+        // Nothing but the link and the lock: no copy, no temporary file.
+        EXPECT_EQ (FolderContent::byName (linked.file.getParentDirectory()).size(), 2u);
+
+        // The next save makes the copy and saves what waited.
+        EXPECT_TRUE (settings.setValue ("lockColoursTab", true));
+        linked.expectTheLinkAsItWas();
+        EXPECT_TRUE (bytesOf (copy) == damaged);
+        EXPECT_EQ (readSettingsFile (linked.kept),
+                   (std::map<juce::String, juce::String> { { "showTooltip", "0" }, { "lockColoursTab", "1" } }));
+    }
+}
+
 // On NFS, flock is carried out as a POSIX lock over the whole file, and an exclusive one needs a
 // descriptor open for writing: a lock file opened for reading only gives EBADF, and nothing is
 // ever saved.
