@@ -19,8 +19,8 @@ ProgramSettingsFile::ProgramSettingsFile() : ProgramSettingsFile (defaultFile())
 
 namespace
 {
-// How long a save waits for another one (of this or another process) to finish; one that holds
-// the lock longer has hung, and the change stays pending for the next save.
+// How long a save of a change waits for another one (of this or another process) to finish; one
+// that holds the lock longer has hung, and the change stays pending for the next save.
 constexpr int lockTimeoutMs = 2000;
 
 /** An exclusive flock on the settings file's lock file, held while it lives. Held only when the
@@ -30,21 +30,23 @@ constexpr int lockTimeoutMs = 2000;
 class SettingsFileLock
 {
 public:
-    explicit SettingsFileLock (const juce::File& settingsFile)
+    /** Waits up to waitMs for another holder to let go; 0 tries once. */
+    SettingsFileLock (const juce::File& settingsFile, int waitMs)
     {
         const auto path = ProgramSettingsFile::lockFileFor (settingsFile).getFullPathName();
         // For writing: on NFS, flock is carried out as a whole-file POSIX lock, and an exclusive
         // one needs a descriptor open for writing (EBADF otherwise). A lock file that may only be
-        // read still gives a lock on a local disk.
-        fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // read still gives a lock on a local disk. Without blocking: a pipe put in its place would
+        // hold an open for reading until something writes to it.
+        fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
 
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
 
         if (fd < 0)
             return;
 
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (lockTimeoutMs);
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (waitMs);
 
         for (;;)
         {
@@ -79,6 +81,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };
+
+/** The same file (device and inode), not changed since (size and modification time). */
+bool isSameVersion (const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
 void applyChanges (juce::StringPairArray& values, const std::map<juce::String, std::optional<juce::String>>& changes)
 {
@@ -118,8 +127,9 @@ void ProgramSettingsFile::readFromDisk()
         return;
 
     // Another process may have moved it aside and written a new one since: read again under the
-    // lock, and move only what is still unreadable then. Without the lock the next save moves it.
-    const SettingsFileLock lock (file);
+    // lock, and move only what is still unreadable then. The lock is not waited for (this runs in
+    // the host's calls and the timer): without it the next save moves the file.
+    const SettingsFileLock lock (file, 0);
 
     if (! lock.isHeld())
         return;
@@ -127,9 +137,15 @@ void ProgramSettingsFile::readFromDisk()
     juce::StringPairArray now (false);
     const auto contentNow = readFile (file, now);
 
+    // A link stays where it is: the save that writes over its file keeps a copy first (a copy
+    // made now would be made again by that save, which cannot tell it was).
+    struct stat entry;
+
     if (contentNow == Content::read)
         values.getAllProperties() = now;
-    else if (contentNow == Content::unreadable)
+    else if (contentNow == Content::unreadable
+             && WholeFileWriter::lstatFile (file.getFullPathName().toRawUTF8(), &entry) == 0
+             && ! S_ISLNK (entry.st_mode))
         moveAside();
 }
 
@@ -139,9 +155,10 @@ bool ProgramSettingsFile::readAgain()
         return true;
 
     // A change made meanwhile goes with the read: the save reads the file under the lock and
-    // writes the change onto it.
+    // writes the change onto it. Tried again about once a second from the timer, it never waits
+    // for the lock; a later try gets it once the other save is done.
     if (! pendingChanges.empty())
-        savePendingChanges();
+        savePendingChanges (LockWait::never);
     else
         readFromDisk();
 
@@ -151,7 +168,7 @@ bool ProgramSettingsFile::readAgain()
 ProgramSettingsFile::~ProgramSettingsFile()
 {
     if (isAvailable() && ! pendingChanges.empty())
-        savePendingChanges();
+        savePendingChanges (LockWait::bounded);
 }
 
 juce::File ProgramSettingsFile::lockFileFor (const juce::File& settingsFile)
@@ -249,10 +266,10 @@ bool ProgramSettingsFile::applyAndSave (const juce::String& key, std::optional<j
     // In force at once, whether or not the save below gets through.
     pendingChanges[key] = std::move (value);
     applyChanges (values.getAllProperties(), pendingChanges);
-    return savePendingChanges();
+    return savePendingChanges (LockWait::bounded);
 }
 
-bool ProgramSettingsFile::savePendingChanges()
+bool ProgramSettingsFile::savePendingChanges (LockWait lockWait)
 {
     // The lock file lies in the folder, which a first save makes.
     if (file.getParentDirectory().createDirectory().failed())
@@ -260,7 +277,7 @@ bool ProgramSettingsFile::savePendingChanges()
 
     // Another save (another instance, a second host, the standalone program) may be between its
     // own read and write: the lock keeps the two read-merge-writes apart, so neither loses a key.
-    const SettingsFileLock lock (file);
+    const SettingsFileLock lock (file, lockWait == LockWait::bounded ? lockTimeoutMs : 0);
 
     if (! lock.isHeld())
         return false;
@@ -270,8 +287,9 @@ bool ProgramSettingsFile::savePendingChanges()
     // copy as the base, and is kept itself beside the new one. One that could not be read now is
     // not written over: its content is not known.
     juce::StringPairArray base (false);
+    struct stat readVersion = {};
 
-    switch (readFile (file, base))
+    switch (readFile (file, base, readVersion))
     {
         case Content::read:
         case Content::absent:
@@ -279,7 +297,7 @@ bool ProgramSettingsFile::savePendingChanges()
         case Content::readFailed:
             return false;
         case Content::unreadable:
-            if (! moveAside())
+            if (! keepAside (readVersion))
                 return false;
 
             // What this copy holds stands: read from the file before it was damaged, or the
@@ -300,20 +318,35 @@ bool ProgramSettingsFile::savePendingChanges()
     return true;
 }
 
+juce::File ProgramSettingsFile::copyName (int number) const
+{
+    const auto firstCopy = file.getFileName() + unreadableSuffix;
+    return file.getSiblingFile (number == 1 ? firstCopy : firstCopy + "-" + juce::String (number));
+}
+
+bool ProgramSettingsFile::keepAside (const struct stat& damaged) const
+{
+    struct stat info;
+
+    // What is there must be known: a link is kept, and its file is copied.
+    if (WholeFileWriter::lstatFile (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    return S_ISLNK (info.st_mode) ? copyAside (damaged) : moveAside();
+}
+
 bool ProgramSettingsFile::moveAside() const
 {
     // A name of its own for every copy: an older one may hold the settings the user wants back.
     // The unreadable file is never deleted.
     const auto from = file.getFullPathName();
-    const auto firstCopy = file.getFileName() + unreadableSuffix;
 
     for (int number = 1; number <= maximumUnreadableCopies; ++number)
     {
-        const auto copy = file.getSiblingFile (number == 1 ? firstCopy : firstCopy + "-" + juce::String (number));
-
         // Without RENAME_NOREPLACE it looks first, which is enough here: only our saves, which
         // hold the lock as we do, make these names.
-        if (WholeFileWriter::renameWithoutReplacing (from.toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0)
+        if (WholeFileWriter::renameWithoutReplacing (from.toRawUTF8(), copyName (number).getFullPathName().toRawUTF8())
+            == 0)
             return true;
 
         if (errno != EEXIST)
@@ -323,11 +356,70 @@ bool ProgramSettingsFile::moveAside() const
     return false;
 }
 
+bool ProgramSettingsFile::copyAside (const struct stat& damaged) const
+{
+    // The file the link leads to, and only the version found unreadable: one changed since was
+    // not looked at, and the save that follows would write over it.
+    const int fd = WholeFileWriter::openFile (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info;
+    bool copied = false;
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && isSameVersion (info, damaged))
+    {
+        for (int number = 1; number <= maximumUnreadableCopies; ++number)
+        {
+            const auto copy = copyName (number);
+            struct stat existing;
+
+            // A name is looked at before its copy is written, which is enough here as for the move.
+            if (WholeFileWriter::lstatFile (copy.getFullPathName().toRawUTF8(), &existing) == 0)
+                continue;
+
+            if (errno != ENOENT || ::lseek (fd, 0, SEEK_SET) != 0)
+                break;
+
+            // Every byte, also beyond the bound of a read: the damaged file may be larger.
+            WholeFileWriter writer (copy, WholeFileWriter::Mode::createNew);
+            std::string chunk;
+            constexpr size_t chunkBytes = 1 << 20;
+            bool copiedWhole = false;
+
+            while (! copiedWhole && writer.openedOk() && WholeFileWriter::readAtMost (fd, chunkBytes, chunk)
+                   && writer.getStream().write (chunk.data(), chunk.size()))
+                copiedWhole = chunk.size() < chunkBytes;
+
+            // A failed read or write leaves no copy (the writer discards its file).
+            if (! copiedWhole)
+                break;
+
+            copied = writer.commit().wasOk();
+
+            if (copied || ! writer.isTargetTaken())
+                break;
+        }
+    }
+
+    ::close (fd);
+    return copied;
+}
+
 ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& settingsFile,
                                                             juce::StringPairArray& result)
 {
+    struct stat opened;
+    return readFile (settingsFile, result, opened);
+}
+
+ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& settingsFile,
+                                                            juce::StringPairArray& result, struct stat& opened)
+{
     const auto path = settingsFile.getFullPathName();
-    const int fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_CLOEXEC, 0);
+    // Without blocking: the open of a pipe in its place would wait for a writer.
+    const int fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
 
     if (fd < 0)
     {
@@ -339,6 +431,14 @@ ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& se
         if (error == ENOENT && WholeFileWriter::lstatFile (path.toRawUTF8(), &info) != 0 && errno == ENOENT)
             return Content::absent;
 
+        return Content::readFailed;
+    }
+
+    // Only a file can be read whole and replaced; a pipe, device, socket or folder in its place
+    // is nothing to read or write over.
+    if (::fstat (fd, &opened) != 0 || ! S_ISREG (opened.st_mode))
+    {
+        ::close (fd);
         return Content::readFailed;
     }
 

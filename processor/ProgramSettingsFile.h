@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 /** The program-wide settings file that every instance, every plug-in build and the standalone
     program share: "Orvelon settings.xml" in "~/.config/Brevanto/Orvelon", in JUCE's
     PropertiesFile XML format. The user preset folder "User Presets" lies beside it.
@@ -22,10 +24,13 @@
     parse or the root check. Such a file is moved aside, before anything writes a new one, to a
     name of its own beside it (name + unreadableSuffix, then "-2", "-3", ...: no copy is ever
     replaced), so the user can recover every damaged version; the values are then the defaults.
+    A settings file that is a symbolic link stays one: the save that writes over its file first
+    copies all of that file's bytes to such a name (no copy, no save).
     An open or read that fails (too many open files, an I/O or permission error) says nothing
-    about the file: it is left exactly as it is. At construction the instance then has the
-    defaults and hasRead() is false until a later read (readAgain, or a save) gets through; a save
-    keeps its change pending and fails, and a later save tries again.
+    about the file: it is left exactly as it is, and so is anything but a file in its place (a
+    pipe, a device, a folder), which is opened without blocking and not read. At construction
+    the instance then has the defaults and hasRead() is false until a later read (readAgain, or a
+    save) gets through; a save keeps its change pending and fails, and a later save tries again.
 
     Each instance holds its own copy of the file's values, read at construction. A change is saved
     at once, and only the change: the file is read again just before the save and the keys this
@@ -34,7 +39,8 @@
     read, merge and write of a save, and the move of an unreadable file, hold a lock on the hidden
     file lockFileName beside the settings file (flock on a descriptor opened for that save). A
     lock that cannot be had (its file cannot be opened, another save holds it for more than 2 s)
-    means no save and no move. The lock file is opened for writing where it may be, since NFS
+    means no save and no move; only a save of a change waits for it, readAgain and the read at
+    construction try it once. The lock file is opened for writing where it may be, since NFS
     grants an exclusive flock only on such a descriptor. The copy is refreshed with the file's
     content at each save.
 
@@ -86,8 +92,9 @@ public:
     bool hasRead() const noexcept { return fileRead || ! isAvailable(); }
 
     /** While the file has not been read: reads it now (with a change pending, through a save,
-        which reads it under the lock and writes the change onto it). Returns hasRead(). Values
-        read replace this copy's, except the changes made in this instance. */
+        which reads it under the lock and writes the change onto it; a lock held elsewhere is not
+        waited for, and the file counts as not read until a later try gets it). Returns hasRead().
+        Values read replace this copy's, except the changes made in this instance. */
     bool readAgain();
 
     /** The settings file; an empty File when unavailable. */
@@ -135,8 +142,8 @@ public:
     /** Reads the file into `values` (JUCE's PropertiesFile XML layout: <PROPERTIES> with one
         <VALUE name="..."> per key, the value in "val" or as the one element inside). Unreadable:
         the file was read whole but exceeds a bound, holds a DOCTYPE, is cut short or is no such
-        document. Opens and reads through WholeFileWriter::openFile and readFile. `values` is
-        untouched unless the result is read. */
+        document. Read failed: also for anything but a regular file. Opens and reads through
+        WholeFileWriter::openFile and readFile. `values` is untouched unless the result is read. */
     static Content readFile (const juce::File& file, juce::StringPairArray& values);
 
     /** Writes the values in that layout (a value that is an XML element as the element), whole
@@ -144,12 +151,29 @@ public:
     static juce::Result writeFile (const juce::File& file, const juce::StringPairArray& values);
 
 private:
-    /** Reads the file into the values; sets fileRead unless the read failed. */
+    /** A save of a change waits a while for another save to let go of the lock; a retry of the
+        read never waits. */
+    enum class LockWait
+    {
+        bounded,
+        never
+    };
+
+    /** Reads the file into the values; sets fileRead unless the read failed. Never waits for the
+        lock. */
     void readFromDisk();
     bool applyAndSave (const juce::String& key, std::optional<juce::String> value);
-    bool savePendingChanges();
-    /** Moves the file to the first copy name that is free; only with the lock held. */
+    bool savePendingChanges (LockWait lockWait);
+    /** The name of the given copy of an unreadable file: name + unreadableSuffix, then "-2", ... */
+    juce::File copyName (int number) const;
+    /** Keeps the unreadable file, the version `damaged` (as readFile saw it), under the first copy
+        name that is free: moves the file there, or, when the settings file is a link, copies the
+        file it leads to there and leaves the link. Only with the lock held. */
+    bool keepAside (const struct stat& damaged) const;
     bool moveAside() const;
+    bool copyAside (const struct stat& damaged) const;
+    /** readFile, also telling what was opened (fstat) when it got that far. */
+    static Content readFile (const juce::File& file, juce::StringPairArray& values, struct stat& opened);
 
     juce::File file;
     juce::PropertySet values { false };

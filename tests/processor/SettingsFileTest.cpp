@@ -5,20 +5,29 @@
 #include "processor/SyncGroupTable.h"
 #include "processor/WholeFileWriter.h"
 #include "support/FolderContent.h"
+#include "support/SystemCallFaults.h"
 #include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -589,6 +598,13 @@ std::vector<ReadFault> readFaults()
     return faults;
 }
 
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
+
 const std::map<juce::String, juce::String> userSettings { { "interfaceSizeInPercent", "150" }, { "lockViewTab", "1" } };
 
 /** A settings file holding userSettings, in a home folder of its own, and its bytes. */
@@ -741,6 +757,95 @@ TEST (SettingsFile, AnInstanceThatCouldNotReadTheFilePassesNothingOnAndTakesTheF
     }
 }
 
+// Another process that holds the lock (a save that hangs on a network disk) must not freeze the
+// host: an instance that could not read the file tries again about once a second from its timer,
+// on the host's message thread, and must not wait there for the lock.
+TEST (SettingsFile, AnInstanceTryingToReadTheFileNeverWaitsForTheLockInItsTimer)
+{
+    const UserSettingsFile user;
+    const auto lockFile = ProgramSettingsFile::lockFileFor (user.file);
+    const int held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX), 0);
+    std::unique_ptr<TessaroAudioProcessor> processor;
+
+    {
+        const WholeFileWriter::ScopedSystemCalls faulty (
+            SystemCallFaults::openFails (user.file.getFullPathName().toStdString(), EMFILE));
+        processor = makeStereo();
+        ASSERT_FALSE (processor->settingsFile.hasRead());
+        processor->showTooltip = false;
+
+        // Ten seconds of ticks. Only the save of the change itself may wait its bounded while.
+        int slowTicks = 0;
+
+        for (int tick = 0; tick < 200; ++tick)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            processor->timerCallback();
+
+            if (juce::Time::getMillisecondCounterHiRes() - start > 100.0)
+                ++slowTicks;
+        }
+
+        EXPECT_LE (slowTicks, 1);
+        EXPECT_EQ (user.file.loadFileAsString().toStdString(), user.before);
+        EXPECT_FALSE (processor->settingsFile.hasRead());
+    }
+
+    // Let go, and the file readable again: within about a second of ticks the change is saved
+    // onto the file and the instance takes the file's settings.
+    ::close (held);
+
+    for (int tick = 0; tick < 40 && ! processor->lockViewTab; ++tick)
+        processor->timerCallback();
+
+    EXPECT_TRUE (processor->settingsFile.hasRead());
+    EXPECT_TRUE (processor->lockViewTab);
+    EXPECT_FALSE (processor->showTooltip);
+    EXPECT_EQ (processor->interfaceSizeInPercent, 150.0f);
+    const auto values = readSettingsFile (user.file);
+    EXPECT_EQ (values.at ("interfaceSizeInPercent"), "150");
+    EXPECT_EQ (values.at ("lockViewTab"), "1");
+    EXPECT_EQ (values.at ("showTooltip"), "0");
+
+    processor.reset();
+    SyncGroupTable::getInstance().interfaceSizeInPercent = 100.0f;
+}
+
+// The same try, with no change waiting, may find the file damaged: it then moves it aside only
+// when the lock is free at once, and leaves that to the next save otherwise.
+TEST (SettingsFile, ATryAtReadingThatFindsADamagedFileNeverWaitsForTheLock)
+{
+    const UserSettingsFile user;
+    std::unique_ptr<ProgramSettingsFile> settings;
+
+    {
+        const WholeFileWriter::ScopedSystemCalls faulty (
+            SystemCallFaults::openFails (user.file.getFullPathName().toStdString(), EMFILE));
+        settings = std::make_unique<ProgramSettingsFile> (user.file);
+        ASSERT_FALSE (settings->hasRead());
+    }
+
+    const auto damaged = user.before.substr (0, user.before.size() / 2);
+    ASSERT_TRUE (user.file.replaceWithData (damaged.data(), damaged.size()));
+    const auto lockFile = ProgramSettingsFile::lockFileFor (user.file);
+    const int held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX), 0);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (settings->readAgain());
+    EXPECT_LE (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
+    EXPECT_EQ (settings->getValue ("interfaceSizeInPercent", "default"), "default");
+    EXPECT_EQ (bytesOf (user.file), damaged);
+
+    ::close (held);
+    EXPECT_TRUE (settings->setValue ("showTooltip", false));
+    EXPECT_EQ (bytesOf (user.file.getSiblingFile ("Orvelon settings.xml.unreadable")), damaged);
+    EXPECT_EQ (readSettingsFile (user.file), (std::map<juce::String, juce::String> { { "showTooltip", "0" } }));
+}
+
 TEST (SettingsFile, ALinkWhoseFileIsGoneIsNeitherMovedNorWrittenOver)
 {
     // As a settings file kept on a disk that is not mounted now.
@@ -793,6 +898,198 @@ TEST (SettingsFile, ASettingsFileThatIsALinkStaysOneAndItsFileGetsTheChange)
 
     // Nothing but the link and the lock beside it.
     EXPECT_EQ (FolderContent::byName (file.getParentDirectory()).size(), 2u);
+}
+
+namespace
+{
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator== (const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+/** The device and inode of what `file` leads to; nothing when it cannot be looked at. */
+std::optional<FileIdentity> identityOf (const juce::File& file)
+{
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return FileIdentity { info.st_dev, info.st_ino };
+}
+
+/** A settings file linked from the user's dotfiles folder ("dotfiles/Orvelon settings.xml"),
+    holding userSettings. */
+struct LinkedSettingsFile
+{
+    enum class Link
+    {
+        absolute,
+        relative,
+        toALink
+    };
+
+    explicit LinkedSettingsFile (Link link)
+    {
+        writeSettingsFile (kept, userSettings);
+        file.getParentDirectory().createDirectory();
+        const auto middle = kept.getSiblingFile ("current settings.xml");
+
+        switch (link)
+        {
+            case Link::absolute:
+                linkText = kept.getFullPathName().toStdString();
+                break;
+            case Link::relative:
+                linkText = "../../../dotfiles/Orvelon settings.xml";
+                break;
+            case Link::toALink:
+                EXPECT_EQ (::symlink ("Orvelon settings.xml", middle.getFullPathName().toRawUTF8()), 0);
+                linkText = middle.getFullPathName().toStdString();
+                break;
+        }
+
+        EXPECT_EQ (::symlink (linkText.c_str(), file.getFullPathName().toRawUTF8()), 0);
+        EXPECT_EQ (identityOf (file), identityOf (kept));
+    }
+
+    /** The link is the one made above, and still leads to the dotfiles' file. */
+    void expectTheLinkAsItWas() const
+    {
+        EXPECT_TRUE (file.isSymbolicLink());
+        char text[4096] = {};
+        const auto length = ::readlink (file.getFullPathName().toRawUTF8(), text, sizeof (text) - 1);
+        EXPECT_EQ (std::string (text, static_cast<size_t> (std::max<ssize_t> (length, 0))), linkText);
+        EXPECT_TRUE (identityOf (file).has_value());
+        EXPECT_EQ (identityOf (file), identityOf (kept));
+    }
+
+    ScopedTemporaryHome home;
+    const juce::File file = settingsFileIn (home);
+    const juce::File kept = home.getHome().getChildFile ("dotfiles/Orvelon settings.xml");
+    std::string linkText;
+};
+
+const std::pair<const char*, LinkedSettingsFile::Link> linkKinds[] = {
+    { "absolute link", LinkedSettingsFile::Link::absolute },
+    { "relative link", LinkedSettingsFile::Link::relative },
+    { "link to a link", LinkedSettingsFile::Link::toALink },
+};
+} // namespace
+
+// A damaged file in the dotfiles folder is kept as a copy beside the link; the link, which the
+// user made, stays, and its file gets the settings.
+TEST (SettingsFile, ADamagedFileBehindALinkIsCopiedAsideAndTheLinkStays)
+{
+    for (const auto& [linkName, link] : linkKinds)
+    {
+        for (const bool tooLarge : { false, true })
+        {
+            for (const bool readBefore : { true, false })
+            {
+                SCOPED_TRACE (juce::String (linkName) + (tooLarge ? ", too large" : ", cut short")
+                              + (readBefore ? ", damaged after the start" : ", damaged at the start"));
+                const LinkedSettingsFile linked (link);
+                const auto whole = bytesOf (linked.kept);
+                // Larger than a read takes: the copy must hold every byte all the same.
+                const auto damaged = tooLarge ? whole + "<!--" + std::string (3 << 20, 'x') + "-->"
+                                              : whole.substr (0, whole.size() * 55 / 100);
+                const auto olderCopy = linked.file.getSiblingFile ("Orvelon settings.xml.unreadable");
+                ASSERT_TRUE (olderCopy.replaceWithText ("an older unreadable copy"));
+
+                std::unique_ptr<ProgramSettingsFile> settings;
+
+                if (readBefore)
+                {
+                    settings = std::make_unique<ProgramSettingsFile> (linked.file);
+                    ASSERT_EQ (settings->getValue ("interfaceSizeInPercent"), "150");
+                }
+
+                ASSERT_TRUE (linked.kept.replaceWithData (damaged.data(), damaged.size()));
+
+                if (! readBefore)
+                {
+                    settings = std::make_unique<ProgramSettingsFile> (linked.file);
+                    EXPECT_FALSE (settings->containsKey ("interfaceSizeInPercent"));
+                }
+
+                EXPECT_TRUE (settings->setValue ("showTooltip", false));
+                EXPECT_TRUE (settings->setValue ("lockColoursTab", true));
+                settings.reset();
+
+                linked.expectTheLinkAsItWas();
+                // The keys read before the damage stand.
+                auto expected = readBefore ? userSettings : std::map<juce::String, juce::String>();
+                expected["showTooltip"] = "0";
+                expected["lockColoursTab"] = "1";
+                EXPECT_EQ (readSettingsFile (linked.kept), expected);
+
+                // One copy, byte for byte, under the next free name; the older one stays as it was.
+                const auto copy = linked.file.getSiblingFile ("Orvelon settings.xml.unreadable-2");
+                EXPECT_FALSE (copy.isSymbolicLink());
+                EXPECT_TRUE (bytesOf (copy) == damaged) << bytesOf (copy).size() << " bytes";
+                EXPECT_EQ (bytesOf (olderCopy), "an older unreadable copy");
+                EXPECT_EQ (FolderContent::byName (linked.file.getParentDirectory()).size(), 4u);
+                EXPECT_EQ (FolderContent::byName (linked.kept.getParentDirectory()).size(),
+                           link == LinkedSettingsFile::Link::toALink ? 2u : 1u);
+            }
+        }
+    }
+}
+
+// Without its copy, the damaged file is all the user has of those settings.
+TEST (SettingsFile, ADamagedFileBehindALinkIsNotWrittenOverWhenItsCopyCannotBeMade)
+{
+    const struct
+    {
+        const char* name;
+        std::function<WholeFileWriter::SystemCalls (const juce::File& copy)> fault;
+    } faults[] = {
+        { "a full disk",
+          [] (const juce::File&)
+          {
+              WholeFileWriter::SystemCalls calls;
+              calls.write = [] (int, const void*, size_t) -> ssize_t
+              {
+                  errno = ENOSPC;
+                  return -1;
+              };
+              return calls;
+          } },
+        { "a copy name that cannot be looked at",
+          [] (const juce::File& copy) { return SystemCallFaults::lstatFails (copy.getFullPathName().toStdString(), EIO); } },
+    };
+
+    for (const auto& fault : faults)
+    {
+        SCOPED_TRACE (fault.name);
+        const LinkedSettingsFile linked (LinkedSettingsFile::Link::absolute);
+        const auto whole = bytesOf (linked.kept);
+        const auto damaged = whole.substr (0, whole.size() / 2);
+        ASSERT_TRUE (linked.kept.replaceWithData (damaged.data(), damaged.size()));
+        const auto copy = linked.file.getSiblingFile ("Orvelon settings.xml.unreadable");
+        ProgramSettingsFile settings (linked.file);
+
+        {
+            const WholeFileWriter::ScopedSystemCalls faulty (fault.fault (copy));
+            EXPECT_FALSE (settings.setValue ("showTooltip", false));
+            EXPECT_FALSE (settings.getBoolValue ("showTooltip", true));
+        }
+
+        linked.expectTheLinkAsItWas();
+        EXPECT_TRUE (bytesOf (linked.kept) == damaged);
+        // Nothing but the link and the lock: no copy, no temporary file.
+        EXPECT_EQ (FolderContent::byName (linked.file.getParentDirectory()).size(), 2u);
+
+        // The next save makes the copy and saves what waited.
+        EXPECT_TRUE (settings.setValue ("lockColoursTab", true));
+        linked.expectTheLinkAsItWas();
+        EXPECT_TRUE (bytesOf (copy) == damaged);
+        EXPECT_EQ (readSettingsFile (linked.kept),
+                   (std::map<juce::String, juce::String> { { "showTooltip", "0" }, { "lockColoursTab", "1" } }));
+    }
 }
 
 // On NFS, flock is carried out as a POSIX lock over the whole file, and an exclusive one needs a
@@ -898,6 +1195,138 @@ TEST (SettingsFile, WithoutItsLockASaveWritesAndMovesNothing)
         EXPECT_EQ (readSettingsFile (file), expected);
         EXPECT_EQ (file.getSiblingFile ("Orvelon settings.xml.unreadable").exists(), c.unreadable);
     }
+}
+
+namespace
+{
+/** Runs `body`. Should it still run after a generous while, something in it waits in an open of
+    the pipe `fifo`: it is then opened for writing and closed again until `body` returns (so an
+    open for reading returns, and its read ends), and the result is false. */
+bool returnsWithoutAWriter (const juce::File& fifo, const std::function<void()>& body)
+{
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false;
+    bool blocked = false;
+
+    std::thread watchdog (
+        [&]
+        {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        if (returned.wait_for (lock, std::chrono::seconds (10), [&] { return done; }))
+            return;
+
+        blocked = true;
+
+        while (! done)
+        {
+            lock.unlock();
+            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+            if (fd >= 0)
+                ::close (fd);
+
+            lock.lock();
+            returned.wait_for (lock, std::chrono::milliseconds (10), [&] { return done; });
+        }
+    });
+
+    body();
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
+    }
+
+    returned.notify_all();
+    watchdog.join();
+    return ! blocked;
+}
+
+bool isPipe (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+}
+} // namespace
+
+// A pipe in the settings file's place (made by mistake, or by a tool that streams its files) is
+// opened without waiting for a writer, and is no file to read or replace: left as it is, it
+// holds no instance in its construction and takes no defaults.
+TEST (SettingsFile, APipeInTheSettingsFilesPlaceIsNeitherWaitedForNorReplaced)
+{
+    for (const bool linked : { false, true })
+    {
+        SCOPED_TRACE (linked ? "a link to a pipe" : "a pipe");
+        ScopedTemporaryHome home;
+        const auto file = settingsFileIn (home);
+        const auto pipe = linked ? home.getHome().getChildFile ("pipe") : file;
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0666), 0);
+
+        if (linked)
+        {
+            ASSERT_TRUE (pipe.createSymbolicLink (file, false));
+        }
+
+        const auto useTheFile = [&]
+        {
+            ProgramSettingsFile settings (file);
+            EXPECT_FALSE (settings.hasRead());
+            EXPECT_FALSE (settings.readAgain());
+            EXPECT_FALSE (settings.setValue ("showTooltip", false));
+            EXPECT_FALSE (settings.getBoolValue ("showTooltip", true));
+        };
+
+        EXPECT_TRUE (returnsWithoutAWriter (pipe, useTheFile)) << "waited for a writer";
+
+        std::unique_ptr<TessaroAudioProcessor> processor;
+        const auto makeProcessor = [&] { processor = makeStereo(); };
+        EXPECT_TRUE (returnsWithoutAWriter (pipe, makeProcessor)) << "waited for a writer";
+        ASSERT_NE (processor, nullptr);
+        EXPECT_FALSE (processor->settingsFile.hasRead());
+        const auto endProcessor = [&] { processor.reset(); };
+        EXPECT_TRUE (returnsWithoutAWriter (pipe, endProcessor)) << "waited for a writer";
+
+        EXPECT_TRUE (isPipe (pipe));
+        EXPECT_EQ (file.isSymbolicLink(), linked);
+        EXPECT_FALSE (file.getSiblingFile ("Orvelon settings.xml.unreadable").existsAsFile());
+    }
+}
+
+// A lock file that may only be read is opened for reading: were a pipe in its place, that open
+// would wait for a writer.
+TEST (SettingsFile, APipeAsTheLockFileIsNotWaitedFor)
+{
+    const UserSettingsFile user;
+    const auto lockFile = ProgramSettingsFile::lockFileFor (user.file);
+    const auto lockPath = lockFile.getFullPathName().toStdString();
+    ASSERT_EQ (::mkfifo (lockPath.c_str(), 0444), 0);
+
+    WholeFileWriter::SystemCalls calls;
+    calls.open = [lockPath] (const char* name, int flags, mode_t mode)
+    {
+        if (lockPath == name && (flags & O_ACCMODE) != O_RDONLY)
+        {
+            errno = EACCES;
+            return -1;
+        }
+
+        return ::open (name, flags, mode);
+    };
+
+    const WholeFileWriter::ScopedSystemCalls readOnlyLockFile (calls);
+    const auto save = [&]
+    {
+        ProgramSettingsFile settings (user.file);
+        EXPECT_TRUE (settings.setValue ("showTooltip", false));
+    };
+
+    EXPECT_TRUE (returnsWithoutAWriter (lockFile, save)) << "waited for a writer";
+
+    EXPECT_TRUE (isPipe (lockFile));
+    EXPECT_EQ (readSettingsFile (user.file).at ("showTooltip"), "0");
 }
 
 TEST (SettingsFile, ASettingsFileThatCannotBeSavedKeepsTheChangeForTheNextSave)
