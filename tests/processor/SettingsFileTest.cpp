@@ -902,22 +902,11 @@ TEST (SettingsFile, ASettingsFileThatIsALinkStaysOneAndItsFileGetsTheChange)
 
 namespace
 {
-struct FileIdentity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator== (const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-};
-
 /** The device and inode of what `file` leads to; nothing when it cannot be looked at. */
-std::optional<FileIdentity> identityOf (const juce::File& file)
+std::optional<PresetStore::FileIdentity> identityOf (const juce::File& file)
 {
-    struct stat info;
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return std::nullopt;
-
-    return FileIdentity { info.st_dev, info.st_ino };
+    PresetStore::FileIdentity identity;
+    return PresetStore::identify (file, identity) ? std::optional (identity) : std::nullopt;
 }
 
 /** A settings file linked from the user's dotfiles folder ("dotfiles/Orvelon settings.xml"),
