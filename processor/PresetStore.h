@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -132,6 +133,12 @@ struct ScannedPreset
     juce::File file;
     /** Its other names in the folder: links that lead to the same file, hard links. */
     std::vector<juce::File> otherNames;
+
+    /** Whether `name` is the file or one of its other names. */
+    bool hasName (const juce::File& name) const
+    {
+        return file == name || std::find (otherNames.begin(), otherNames.end(), name) != otherNames.end();
+    }
 };
 
 /** Reads every "*.xml" file in `folder` and, recursively, in its subfolders, and returns those

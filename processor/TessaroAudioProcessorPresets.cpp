@@ -327,8 +327,6 @@ void TessaroAudioProcessor::saveAsStartupPreset()
     const auto folder = userPresetFolderFile();
     const auto ownFile = folder != juce::File() ? folder.getChildFile (startupPresetName + ".xml") : juce::File();
     std::vector<PresetStore::ScannedPreset> oldPresets;
-    juce::File fileToReplace;
-    std::vector<juce::File> otherNamesOfReplaced;
 
     if (folder != juce::File())
     {
@@ -336,22 +334,8 @@ void TessaroAudioProcessor::saveAsStartupPreset()
         juce::File unreadable;
 
         for (auto& scanned : PresetStore::scanPresetFolder (folder, {}, whetherRead, &unreadable))
-        {
-            if (scanned.element->getStringAttribute ("presetName") != startupPresetName)
-                continue;
-
-            // "startup.xml" may be a link to the startup preset kept elsewhere in the folder, or
-            // the file a link there leads to: the scan lists that file once, under one name.
-            const auto& names = scanned.otherNames;
-
-            if (scanned.file == ownFile || std::find (names.begin(), names.end(), ownFile) != names.end())
-            {
-                fileToReplace = scanned.file;
-                otherNamesOfReplaced = names;
-            }
-
-            oldPresets.push_back (std::move (scanned));
-        }
+            if (scanned.element->getStringAttribute ("presetName") == startupPresetName)
+                oldPresets.push_back (std::move (scanned));
 
         if (whetherRead.failed())
         {
@@ -360,15 +344,24 @@ void TessaroAudioProcessor::saveAsStartupPreset()
         }
     }
 
+    // "startup.xml" may be a link to the startup preset kept elsewhere in the folder, or the file a
+    // link there leads to: the scan lists that file once, under one of its names.
+    const auto replaced = std::find_if (oldPresets.begin(), oldPresets.end(),
+                                        [&ownFile] (const auto& old) { return old.hasName (ownFile); });
+    const bool replacing = replaced != oldPresets.end();
+
     // The new startup preset is in place before an old one goes: a save that fails, or a process
     // killed meanwhile, still leaves a whole startup preset for the next start. Over the file
     // "startup.xml" is in one step when that is a startup preset; never over another preset.
-    if (! savePresetTo (startupPresetName, folder, fileToReplace))
+    if (! savePresetTo (startupPresetName, folder, replacing ? replaced->file : juce::File()))
         return;
 
     const auto* saved = userPresets[requestedPresetIndex];
     const auto savedFile = userPresetFiles.fileOf (saved);
-    userPresetFiles.remember (saved, savedFile, otherNamesOfReplaced);
+
+    if (replacing)
+        userPresetFiles.remember (saved, savedFile, replaced->otherNames);
+
     PresetStore::FileIdentity savedIdentity;
     const bool savedIdentified = PresetStore::identify (savedFile, savedIdentity);
     juce::Array<juce::File> stillThere;
