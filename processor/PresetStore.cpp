@@ -100,21 +100,13 @@ DIR* openFolder (const juce::File& folder, bool followLink)
 std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file, juce::int64 maximumBytes, int& error)
 {
     error = 0;
-    // Not blocking: a pipe put in the file's place since it was listed must not hold the scan.
-    const ScopedDescriptor descriptor (
-        WholeFileWriter::openFile (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+    // A pipe put in the file's place since it was listed must not hold the scan.
+    struct stat info;
+    const ScopedDescriptor descriptor (WholeFileWriter::openForReading (file.getFullPathName().toRawUTF8(), info));
 
     if (descriptor.fd < 0)
     {
         error = meansNothingThere (errno) || errno == ENXIO ? 0 : errno;
-        return {};
-    }
-
-    struct stat info;
-
-    if (::fstat (descriptor.fd, &info) != 0)
-    {
-        error = errno;
         return {};
     }
 

@@ -360,15 +360,15 @@ bool ProgramSettingsFile::copyAside (const struct stat& damaged) const
 {
     // The file the link leads to, and only the version found unreadable: one changed since was
     // not looked at, and the save that follows would write over it.
-    const int fd = WholeFileWriter::openFile (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    struct stat info;
+    const int fd = WholeFileWriter::openForReading (file.getFullPathName().toRawUTF8(), info);
 
     if (fd < 0)
         return false;
 
-    struct stat info;
     bool copied = false;
 
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && isSameVersion (info, damaged))
+    if (S_ISREG (info.st_mode) && isSameVersion (info, damaged))
     {
         for (int number = 1; number <= maximumUnreadableCopies; ++number)
         {
@@ -418,8 +418,7 @@ ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& se
                                                             juce::StringPairArray& result, struct stat& opened)
 {
     const auto path = settingsFile.getFullPathName();
-    // Without blocking: the open of a pipe in its place would wait for a writer.
-    const int fd = WholeFileWriter::openFile (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    const int fd = WholeFileWriter::openForReading (path.toRawUTF8(), opened);
 
     if (fd < 0)
     {
@@ -436,7 +435,7 @@ ProgramSettingsFile::Content ProgramSettingsFile::readFile (const juce::File& se
 
     // Only a file can be read whole and replaced; a pipe, device, socket or folder in its place
     // is nothing to read or write over.
-    if (::fstat (fd, &opened) != 0 || ! S_ISREG (opened.st_mode))
+    if (! S_ISREG (opened.st_mode))
     {
         ::close (fd);
         return Content::readFailed;

@@ -427,6 +427,19 @@ int WholeFileWriter::openFile (const char* path, int flags, mode_t mode)
     return calls != nullptr && calls->open ? calls->open (path, flags, mode) : ::open (path, flags, mode);
 }
 
+int WholeFileWriter::openForReading (const char* path, struct stat& opened)
+{
+    const int fd = openFile (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+
+    if (fd < 0 || ::fstat (fd, &opened) == 0)
+        return fd;
+
+    const int error = errno;
+    ::close (fd);
+    errno = error;
+    return -1;
+}
+
 ssize_t WholeFileWriter::readFile (int fd, void* data, size_t numBytes)
 {
     const auto* calls = replacedCalls.load();

@@ -120,6 +120,11 @@ public:
     static ssize_t readFile (int fd, void* data, size_t numBytes);
     static int lstatFile (const char* path, struct stat* info);
 
+    /** Opens `path` for reading through openFile, without blocking (the open of a pipe put in a
+        file's place would wait for a writer), and tells what it opened (fstat): that may be any
+        kind of file, which the caller checks. -1 with errno when the open or the look failed. */
+    static int openForReading (const char* path, struct stat& opened);
+
     /** Reads `fd` to its end through readFile into `data`, but never more than `limit` bytes (a
         caller that allows n asks for n + 1 to tell a file that is too large). An interrupted read
         is tried again. False, with errno set, when a read failed. */
